@@ -1,0 +1,19 @@
+#include "app/managers/event_manager.h"
+
+#include "app/managers/app_services.h"
+
+QString controlTypeToString(ControlType type) {
+  switch (type) {
+    case ControlType::start:
+      return "ControlType.start";
+    case ControlType::stop:
+      return "ControlType.stop";
+    case ControlType::restart:
+      return "ControlType.restart";
+    case ControlType::finish:
+      return "ControlType.finish";
+  }
+  return "ControlType.unknown";
+}
+
+engine::EventBus& EventManager::eventBus() { return app::AppServices::eventBus(); }

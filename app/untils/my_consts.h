@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "engine/animation/curves.h"
+#include "engine/ui/observable.h"
+
+class QGraphicsObject;
+class SoundManager;
+
+/// Cross-screen shared values and flags, and the shared toast, dialog and time helpers. Touched
+/// only on the UI thread.
+class MyConsts {
+ public:
+  static inline int competitionId = 0;
+  /// Group code of the participant view that is open; -1 until one opened.
+  static inline int currentCompetitionId = -1;
+  static inline int channelNumBlue = 1;
+  static inline int channelNumYellow = 2;
+  static inline int channelNumGreen = 3;
+  static inline bool isToTopPage = false;
+  static inline bool isOnBoards = true;
+  static inline bool isFpvType = false;
+  static inline bool isAruco = false;
+  static inline int lapCount = 3;
+  static inline bool isRaceStarted = false;
+  static inline bool isDialogOpen = false;
+
+  /// Dialog card metrics in design units.
+  static double toastWidth() { return 660; }
+  static double toastBottomH() { return 50; }
+  static double toastCornerRadius() { return 60; }
+  /// Download progress of the in-app update, 0..100.
+  static engine::Observable<double>& appOtaProgress();
+
+  /// Shows `text` as a toast in the centre of the screen.
+  static void showOkToast(const QString& text);
+  /// Shows `content` as a modal layer above the current screen; returns at once. The layer takes
+  /// ownership of `content`.
+  static void showDialog(QGraphicsObject* content, bool barrierDismissible = true);
+  /// Closes the top-most dialog (what a card's button does).
+  static void closeDialog();
+  /// Formats seconds as "m:ss.cc".
+  static QString timeToStr(double seconds);
+};
+
+/// Elastic-in easing: −a·2^(10(t−1))·sin(((t−1) − p/4)·2π/p).
+engine::Curve MyElasticInCurve(double a = 2.0, double p = 0.6);
