@@ -43,6 +43,8 @@ engine::EventBus& AppServices::eventBus() {
   return *installed().bus;
 }
 
-engine::channel::Messenger* AppServices::messenger() { return installed().messenger; }
+engine::channel::Messenger* AppServices::messenger() {
+  return installed().messenger;
+}
 
 }  // namespace app

@@ -16,7 +16,8 @@ namespace app {
 class AppServices {
  public:
   /// Installs `scheduler` (and optionally the channel messenger) and starts a fresh event bus.
-  static void install(engine::Scheduler& scheduler, engine::channel::Messenger* messenger = nullptr);
+  static void install(engine::Scheduler& scheduler,
+                      engine::channel::Messenger* messenger = nullptr);
   /// Drops everything installed (tests call it in TearDown).
   static void uninstall();
 

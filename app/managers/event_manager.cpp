@@ -16,4 +16,6 @@ QString controlTypeToString(ControlType type) {
   return "ControlType.unknown";
 }
 
-engine::EventBus& EventManager::eventBus() { return app::AppServices::eventBus(); }
+engine::EventBus& EventManager::eventBus() {
+  return app::AppServices::eventBus();
+}

@@ -5,7 +5,9 @@
 
 namespace engine {
 
-QtScheduler::QtScheduler(QObject* parent) : QObject(parent) { clock_.start(); }
+QtScheduler::QtScheduler(QObject* parent) : QObject(parent) {
+  clock_.start();
+}
 
 QtScheduler::~QtScheduler() {
   for (QTimer* t : timers_) t->disconnect();
@@ -19,17 +21,17 @@ Handle QtScheduler::schedule(Millis delay, Millis period, Task fn) {
   timers_.insert(timer);
   const bool repeating = period.count() > 0;
   const auto first = delay;
-  connect(timer, &QTimer::timeout, this, [this, timer, state, fn = std::move(fn), repeating, period,
-                                          first]() {
-    if (state->cancelled) return;
-    if (!repeating) {
-      state->onCancel = nullptr;
-      drop(timer);
-    } else if (first != period) {
-      timer->setInterval(int(period.count()));
-    }
-    fn();
-  });
+  connect(timer, &QTimer::timeout, this,
+          [this, timer, state, fn = std::move(fn), repeating, period, first]() {
+            if (state->cancelled) return;
+            if (!repeating) {
+              state->onCancel = nullptr;
+              drop(timer);
+            } else if (first != period) {
+              timer->setInterval(int(period.count()));
+            }
+            fn();
+          });
   QPointer<QTimer> guard(timer);
   state->onCancel = [this, guard] {
     if (guard) drop(guard);
