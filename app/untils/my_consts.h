@@ -41,6 +41,13 @@ class MyConsts {
   static void showDialog(QGraphicsObject* content, bool barrierDismissible = true);
   /// Closes the top-most dialog (what a card's button does).
   static void closeDialog();
+  /// Opacity and scale of a dialog at route animation value t: the opening form while
+  /// isDialogOpen is true, the closing form once the result was delivered.
+  struct DialogLook {
+    double opacity;
+    double scale;
+  };
+  static DialogLook dialogLook(double t);
   /// Formats seconds as "m:ss.cc".
   static QString timeToStr(double seconds);
 };

@@ -1,0 +1,56 @@
+#include "app/managers/router_manager.h"
+
+#include "app/my_app.h"
+#include "engine/navigation/page.h"
+
+namespace {
+using engine::Millis;
+using engine::RouteEntry;
+using engine::Transition;
+namespace curves = engine::curves;
+
+RouteEntry fadeIn(const char* name, std::optional<Millis> duration = std::nullopt,
+                  std::optional<engine::Curve> curve = std::nullopt) {
+  return RouteEntry{name, nullptr, Transition::FadeIn, duration, std::move(curve)};
+}
+
+std::vector<RouteEntry> buildRoutes() {
+  const Millis ms700(700), ms1000(1000);
+  std::vector<RouteEntry> routes = {
+      fadeIn("/userLogin", ms700),
+      fadeIn("/login", ms700),
+      RouteEntry{"/scanPage", nullptr, Transition::Fade, std::nullopt, std::nullopt},
+      fadeIn("/main", ms700),
+      fadeIn("/topPage", ms700),
+      fadeIn("/video", ms1000, curves::easeOutCubic()),
+      fadeIn("/video02", ms1000, curves::easeOutCubic()),
+      fadeIn("/video03", ms1000, curves::easeOutCubic()),
+      fadeIn("/finalMatch"),
+      fadeIn("/top3Page", ms700),
+      fadeIn("/CompetitionDetailPage"),
+      fadeIn("/competitionDetailCameraPage"),
+  };
+  // Screens register their factories here as they are built.
+  return routes;
+}
+}  // namespace
+
+const std::vector<RouteEntry>& RouterManager::routes() {
+  static const std::vector<RouteEntry> table = buildRoutes();
+  return table;
+}
+
+bool RouterManager::toNamed(const QString& name, const QVariantList& arguments) {
+  MyApp* app = MyApp::instance();
+  return app && app->navigator().pushNamed(name, arguments);
+}
+
+bool RouterManager::back() {
+  MyApp* app = MyApp::instance();
+  return app && app->navigator().pop();
+}
+
+QString RouterManager::currentRoute() {
+  MyApp* app = MyApp::instance();
+  return app ? app->navigator().currentRoute() : QString();
+}

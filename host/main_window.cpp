@@ -1,0 +1,66 @@
+#include "host/main_window.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+
+#include "app/managers/app_services.h"
+#include "app/my_app.h"
+#include "engine/channel/messenger.h"
+#include "engine/channel/plugin_registry.h"
+#include "engine/core/qt_scheduler.h"
+#include "engine/ui/design_canvas.h"
+#include "host/plugin_registrant.h"
+
+MainWindow::MainWindow(const HostOptions& options)
+    : options_(options),
+      scheduler_(std::make_unique<engine::QtScheduler>()),
+      messenger_(std::make_unique<engine::channel::Messenger>(*scheduler_)),
+      plugins_(std::make_unique<engine::channel::PluginRegistry>(*messenger_)) {
+  setWindowTitle("ZELVORA GRAND PRIX SYSTEM");
+  app::AppServices::install(*scheduler_, messenger_.get());
+  canvas_ = new engine::DesignCanvas(this);
+  setCentralWidget(canvas_);
+  app_ = std::make_unique<MyApp>(canvas_->designScene(), *scheduler_);
+  canvas_->addLayoutListener([this](QSizeF size) { app_->setViewSize(size); });
+  fitToScreen();
+}
+
+MainWindow::~MainWindow() {
+  // Pages go before the services they use.
+  app_.reset();
+  app::AppServices::uninstall();
+}
+
+void MainWindow::start() {
+  registerPlugins(*plugins_, options_);
+  app_->start();
+}
+
+void MainWindow::fitToScreen() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  const auto screens = QGuiApplication::screens();
+  if (options_.screen && *options_.screen < screens.size()) screen = screens[*options_.screen];
+  QSize size(1920, 1080);
+  if (screen) {
+    const QRect avail = screen->availableGeometry();
+    // Keep 16:9 while fitting a smaller screen.
+    size.scale(avail.size().boundedTo(size), Qt::KeepAspectRatio);
+    setGeometry(
+        QRect(avail.topLeft(), size)
+            .translated((avail.width() - size.width()) / 2, (avail.height() - size.height()) / 2));
+  }
+  resize(size);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F11) {
+    isFullScreen() ? showNormal() : showFullScreen();
+    return;
+  }
+  if (event->key() == Qt::Key_Escape && isFullScreen()) {
+    showNormal();
+    return;
+  }
+  QMainWindow::keyPressEvent(event);
+}
