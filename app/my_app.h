@@ -3,6 +3,8 @@
 #include <QGraphicsScene>
 #include <QString>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "engine/navigation/navigator.h"
 #include "engine/ui/dialog_host.h"
@@ -16,7 +18,9 @@ class MyApp {
   static inline const QString initialRoute = "/userLogin";
   static inline const QString themeFontFamily = "HarmonyOS Sans SC";
 
-  MyApp(QGraphicsScene& scene, engine::Scheduler& scheduler);
+  /// `routes` defaults to the application's route table (tests pass their own).
+  MyApp(QGraphicsScene& scene, engine::Scheduler& scheduler,
+        std::optional<std::vector<engine::RouteEntry>> routes = std::nullopt);
   ~MyApp();
   MyApp(const MyApp&) = delete;
   MyApp& operator=(const MyApp&) = delete;

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QGraphicsItem>
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+#include <memory>
+#include <vector>
+
+#include "app/managers/app_services.h"
+#include "app/my_app.h"
+#include "engine/core/manual_scheduler.h"
+#include "engine/ui/design_canvas.h"
+#include "support/qt_app.h"
+
+namespace testing_support {
+
+/// Drives the application the way the operator does, under virtual time: a 1920 × 1080 design
+/// canvas (scale 1), the ManualScheduler, the application root, taps at design points, and
+/// pictures of the scene.
+struct AppHarness : WithQtApp {
+  engine::ManualScheduler scheduler;
+  std::unique_ptr<engine::DesignCanvas> canvas;
+  std::unique_ptr<MyApp> app;
+
+  explicit AppHarness(std::optional<std::vector<engine::RouteEntry>> routes = std::nullopt) {
+    app::AppServices::install(scheduler);
+    canvas = std::make_unique<engine::DesignCanvas>();
+    canvas->resize(1920, 1080);
+    canvas->show();
+    app = std::make_unique<MyApp>(canvas->designScene(), scheduler, std::move(routes));
+    canvas->addLayoutListener([this](QSizeF s) { app->setViewSize(s); });
+  }
+  ~AppHarness() {
+    app.reset();
+    canvas.reset();
+    app::AppServices::uninstall();
+  }
+
+  QGraphicsScene& scene() { return canvas->designScene(); }
+  engine::Navigator& navigator() { return app->navigator(); }
+  void advance(int ms) { scheduler.advance(engine::Millis(ms)); }
+
+  /// A press and release at a design point, through the real view and scene.
+  void tap(QPointF designPoint) {
+    const QPoint p = canvas->mapFromScene(designPoint);
+    QTest::mousePress(canvas->viewport(), Qt::LeftButton, {}, p);
+    QTest::mouseRelease(canvas->viewport(), Qt::LeftButton, {}, p);
+  }
+  void press(QPointF designPoint) {
+    QTest::mousePress(canvas->viewport(), Qt::LeftButton, {}, canvas->mapFromScene(designPoint));
+  }
+  void moveTo(QPointF designPoint) {
+    QTest::mouseMove(canvas->viewport(), canvas->mapFromScene(designPoint));
+  }
+  void release(QPointF designPoint) {
+    QTest::mouseRelease(canvas->viewport(), Qt::LeftButton, {}, canvas->mapFromScene(designPoint));
+  }
+  void key(Qt::Key k, const QString& text = {}) {
+    QTest::keyClick(canvas->viewport(), k, {}, 1);
+    Q_UNUSED(text);
+  }
+
+  /// Every item of type T in the scene.
+  template <class T>
+  std::vector<T*> findAll() {
+    std::vector<T*> out;
+    for (QGraphicsItem* item : scene().items())
+      if (auto* t = dynamic_cast<T*>(item)) out.push_back(t);
+    return out;
+  }
+
+  /// The scene rendered at design size.
+  QImage grab() {
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    scene().render(&painter, QRectF(0, 0, 1920, 1080), QRectF(0, 0, 1920, 1080));
+    return image;
+  }
+};
+
+}  // namespace testing_support
