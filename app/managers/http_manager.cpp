@@ -1,0 +1,129 @@
+#include "app/managers/http_manager.h"
+
+#include <QJsonDocument>
+#include <QUrl>
+
+#include "app/managers/app_services.h"
+#include "app/managers/http_ports.h"
+#include "app/models/service_settings.h"
+#include "engine/core/log.h"
+#include "engine/net/qt_http_transport.h"
+
+namespace {
+
+const QString kDashes = QStringLiteral("-------------------------");
+
+QString valueText(const HttpParamValue& value) {
+  if (const auto* text = std::get_if<QString>(&value)) return *text;
+  return QString::number(std::get<qint64>(value));
+}
+
+// Every byte but the unreserved ones is percent-encoded, so '+' arrives as "%2B" and a space as
+// "%20": a standard form decoder reads back exactly the text that was sent.
+QByteArray formBody(const HttpParams& params) {
+  QByteArray body;
+  for (const auto& [name, value] : params) {
+    if (!body.isEmpty()) body += '&';
+    body += name.toUtf8().toPercentEncoding() + '=' + valueText(value).toUtf8().toPercentEncoding();
+  }
+  return body;
+}
+
+QString paramsText(const HttpParams& params) {
+  QStringList parts;
+  for (const auto& [name, value] : params) parts << name + ": " + valueText(value);
+  return "{" + parts.join(", ") + "}";
+}
+
+QString headersText(const QList<QPair<QByteArray, QByteArray>>& headers) {
+  QStringList parts;
+  for (const auto& [name, value] : headers)
+    parts << QString::fromUtf8(name) + ": " + QString::fromUtf8(value);
+  return "{" + parts.join(", ") + "}";
+}
+
+// Failure texts come from the network layer and may quote the request address; the secret in its
+// query must not reach the log.
+QString withoutSecret(QString text) {
+  const QString secret = ServiceSettings::instance().appSecret;
+  if (secret.isEmpty()) return text;
+  text.replace(secret, QStringLiteral("<hidden>"));
+  text.replace(QString::fromLatin1(secret.toUtf8().toPercentEncoding()),
+               QStringLiteral("<hidden>"));
+  return text;
+}
+
+}  // namespace
+
+HttpManager& HttpManager::getInstance() {
+  static HttpManager* instance = new HttpManager();
+  return *instance;
+}
+
+HttpManager::HttpManager() {
+  if (isInitLocked) return;
+  isInitLocked = true;
+  if (!httpClient) httpClient = std::make_shared<engine::QtHttpTransport>();
+  app::AppServices::scheduler().after(std::chrono::seconds(1), [] { isInitLocked = false; });
+}
+
+std::shared_ptr<engine::HttpTransport> HttpManager::transport() {
+  if (!httpClient) httpClient = std::make_shared<engine::QtHttpTransport>();
+  return httpClient;
+}
+
+QList<QPair<QByteArray, QByteArray>> HttpManager::getAuthorizationHeader() {
+  return {{QByteArray("token"), QByteArray("")}};
+}
+
+void HttpManager::post(const QString& path, const HttpParams& params, AnswerCallback onAnswer) {
+  const auto headers = getAuthorizationHeader();
+  engine::logLine("_authorization", headersText(headers));
+  const QString endpoint = HttpPorts::withoutQuery(path);
+  engine::logLine("post========进入---", endpoint + "\n" + kDashes + "\n" + paramsText(params));
+  engine::logLine("后台传参数", endpoint + " " + paramsText(params));
+
+  const auto& settings = ServiceSettings::instance();
+  engine::HttpRequest request;
+  request.url = QUrl(settings.baseUrl + path);
+  request.headers = headers;
+  request.body = formBody(params);
+  request.contentType = "application/x-www-form-urlencoded";
+  request.timeout = settings.timeout;
+  transport()->send(request, [path, params, onAnswer = std::move(onAnswer)](
+                                 const engine::HttpResponse& response) {
+    onResponse(path, params, response, onAnswer);
+  });
+}
+
+void HttpManager::onResponse(const QString& path, const HttpParams& params,
+                             const engine::HttpResponse& response, const AnswerCallback& onAnswer) {
+  const QString endpoint = HttpPorts::withoutQuery(path);
+  if (response.ok && response.status >= 200 && response.status <= 299) {
+    retryCount = 0;
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(response.body, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+      const QString why = error.error != QJsonParseError::NoError ? error.errorString()
+                                                                  : QStringLiteral("not an object");
+      engine::logLine("FormatException", endpoint + " answer unreadable: " + why);
+      if (onAnswer) onAnswer(std::nullopt);
+      return;
+    }
+    if (onAnswer) onAnswer(doc.object());
+    return;
+  }
+
+  const QString failure =
+      response.ok ? QStringLiteral("HTTP status %1").arg(response.status) : response.error;
+  ++retryCount;
+  if (retryCount <= kMaxRetries) {
+    engine::logLine("post", QString::number(retryCount) + "==" + withoutSecret(failure) +
+                                "==" + endpoint + "\n" + kDashes + "\n" + paramsText(params));
+    getInstance().post(path, params, {});
+  } else {
+    engine::logLine("post", "gave up after " + QString::number(kMaxRetries) +
+                                " repeats==" + withoutSecret(failure) + "==" + endpoint);
+  }
+  if (onAnswer) onAnswer(std::nullopt);
+}

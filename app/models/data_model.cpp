@@ -1,0 +1,205 @@
+#include "app/models/data_model.h"
+
+#include <QJsonArray>
+
+#include "app/managers/event_manager.h"
+#include "app/managers/http_manager.h"
+#include "app/managers/http_ports.h"
+#include "app/models/format_error.h"
+#include "app/models/json_fields.h"
+#include "app/models/service_answer.h"
+#include "app/models/user_list_parser.h"
+#include "app/untils/my_consts.h"
+#include "engine/core/log.h"
+
+namespace {
+
+// The first position where `same` says two records differ, or the lengths differ.
+bool differs(const DataModel::UserList& now, const DataModel::UserList& before,
+             const std::function<bool(const UserVo&, const UserVo&)>& same) {
+  if (now.size() != before.size()) return true;
+  for (size_t i = 0; i < now.size(); ++i)
+    if (!same(*now[i], *before[i])) return true;
+  return false;
+}
+
+HttpParams detailParams(int code) {
+  // A two-character code (10…99, or -9…-1) is the competition's own id.
+  const QString key =
+      QString::number(code).size() == 2 ? QStringLiteral("id") : QStringLiteral("code");
+  return {{key, qint64(code)}};
+}
+
+}  // namespace
+
+void DataModel::getCompetitionDetail(int code, std::function<void(DetailResult)> onDone) {
+  auto done = [onDone = std::move(onDone)](DetailResult r) {
+    if (onDone) onDone(r);
+  };
+  HttpManager::getInstance().post(
+      HttpPorts::competitionDetail(), detailParams(code), [done](const HttpAnswer& answer) {
+        const ServiceAnswer reply("getCompetitionDetail", answer);
+        if (reply.noAnswer()) return done(DetailResult::failed);
+        if (!reply.succeeded()) {
+          titleVo = nullptr;
+          if (!reply.message().isEmpty()) MyConsts::showOkToast(reply.message());
+          return done(DetailResult::refused);
+        }
+        try {
+          const QJsonObject detail =
+              JsonFields::objectOrEmpty(reply.data(), QStringLiteral("detail"));
+          auto title = UserTitleVo::fromJson(detail);
+          const int id = JsonFields::requiredInt(detail, QStringLiteral("id"));
+          const int fpvType =
+              JsonFields::optionalInt(detail, QStringLiteral("fpv_type")).value_or(0);
+          titleVo = std::move(title);
+          MyConsts::competitionId = id;
+          MyConsts::isFpvType = fpvType == 1;
+          engine::logLine("getCompetitionDetail",
+                          QStringLiteral("id %1 fpv_type %2").arg(id).arg(fpvType));
+          done(DetailResult::loaded);
+        } catch (const FormatError& e) {
+          engine::logLine("getCompetitionDetail error", e.text());
+          done(DetailResult::failed);
+        }
+      });
+}
+
+void DataModel::getCompetitionUserAll(int competitionId, std::function<void(bool)> onResult,
+                                      std::function<void()> onChanged) {
+  auto result = [onResult = std::move(onResult)](bool ok) {
+    if (onResult) onResult(ok);
+  };
+  HttpManager::getInstance().post(
+      HttpPorts::competitionUserAll(), {{QStringLiteral("competition_id"), qint64(competitionId)}},
+      [result, onChanged = std::move(onChanged)](const HttpAnswer& answer) {
+        const ServiceAnswer reply("getCompetitionUserAll", answer);
+        if (!reply.succeeded()) return result(false);
+        UserList fresh;
+        try {
+          fresh = UserListParser::allUsers(reply.list(QStringLiteral("list")));
+        } catch (const FormatError& e) {
+          engine::logLine("getCompetitionUserAll error", e.text());
+          return result(false);
+        }
+        allUserslist = std::move(fresh);
+        engine::logLine("getCompetitionUserAll", QString::number(allUserslist.size()));
+        if (allUserslist.empty()) return result(false);
+        if (lastAllUserslist.empty()) {
+          _updateAllUsers();
+        } else if (differs(allUserslist, lastAllUserslist, [](const UserVo& a, const UserVo& b) {
+                     return a.nickname == b.nickname && a.score1 == b.score1 &&
+                            a.score2 == b.score2;
+                   })) {
+          if (onChanged) onChanged();
+          _updateAllUsers();
+        }
+        result(true);
+      });
+}
+
+void DataModel::getCompetitionUserTop(int competitionId, std::function<void()> onDone) {
+  auto done = [onDone = std::move(onDone)] {
+    if (onDone) onDone();
+  };
+  HttpManager::getInstance().post(
+      HttpPorts::competitionUserTop(), {{QStringLiteral("competition_id"), qint64(competitionId)}},
+      [done](const HttpAnswer& answer) {
+        const ServiceAnswer reply("getCompetitionUserTop", answer);
+        if (!reply.succeeded()) return done();
+        UserList fresh;
+        try {
+          fresh = UserListParser::topUsers(reply.list(QStringLiteral("list")));
+        } catch (const FormatError& e) {
+          engine::logLine("getCompetitionUserTop error", e.text());
+          return done();
+        }
+        topUserslist = std::move(fresh);
+        engine::logLine("getCompetitionUserTop", QString::number(topUserslist.size()));
+        if (topUserslist.empty()) return done();
+        if (lastTopUserslist.empty()) {
+          _updateTopUsers();
+        } else if (differs(topUserslist, lastTopUserslist, [](const UserVo& a, const UserVo& b) {
+                     return a.nickname == b.nickname;
+                   })) {
+          EventManager::eventBus().fire(UpdateTopUsersDataEvent{});
+          _updateTopUsers();
+        }
+        done();
+      });
+}
+
+std::shared_ptr<UserVo> DataModel::getUserVoForTimeNull(int ranking, const QJsonObject& element) {
+  auto vo = UserVo::fromJson(element);
+  vo->ranking = ranking;
+  return vo;
+}
+
+std::shared_ptr<const ArucoVo> DataModel::getArucoVoById(int id) {
+  engine::logText("getArucoVoById " + QString::number(id));
+  for (const auto& vo : arucoVos)
+    if (vo->id == id) return vo;
+  return nullptr;
+}
+
+const DataModel::UserList* DataModel::listForGroupCode(int groupCode) {
+  switch (groupCode) {
+    case -1:
+      return &allUserslist;
+    case 0:
+      return &finalTopUserslist;
+    case 1:
+      return &finalTopUserslistC;
+    case 2:
+      return &finalTopUserslistB;
+    case 3:
+      return &finalTopUserslistA;
+    case 4:
+      return &finalTopUserslistS;
+    case 5:
+      return &finalTopUserslistSS;
+    case 6:
+      return &finalTopUserslistSSS;
+    default:
+      return nullptr;
+  }
+}
+
+const DataModel::Groups* DataModel::groupsForGroupCode(int groupCode) {
+  switch (groupCode) {
+    case 0:
+      return &topUsersGroups;
+    case 1:
+      return &topUsersGroupsC;
+    case 2:
+      return &topUsersGroupsB;
+    case 3:
+      return &topUsersGroupsA;
+    case 4:
+      return &topUsersGroupsS;
+    case 5:
+      return &topUsersGroupsSS;
+    case 6:
+      return &topUsersGroupsSSS;
+    default:
+      return nullptr;
+  }
+}
+
+void DataModel::clearAll() {
+  for (UserList* list :
+       {&allUserslist, &lastAllUserslist, &topUserslist, &lastTopUserslist, &finalTopUserslist,
+        &finalTopUserslistSSS, &lastFinalTopUserslistSSS, &finalTopUserslistSS,
+        &lastFinalTopUserslistSS, &finalTopUserslistS, &lastFinalTopUserslistS, &finalTopUserslistA,
+        &lastFinalTopUserslistA, &finalTopUserslistB, &lastFinalTopUserslistB, &finalTopUserslistC,
+        &lastFinalTopUserslistC})
+    *list = UserList();
+  titleVo = nullptr;
+}
+
+void DataModel::_updateAllUsers() {
+  lastAllUserslist = allUserslist;
+}
+void DataModel::_updateTopUsers() {
+  lastTopUserslist = topUserslist;
+}

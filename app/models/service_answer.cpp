@@ -1,0 +1,35 @@
+#include "app/models/service_answer.h"
+
+#include "app/models/format_error.h"
+#include "app/models/json_fields.h"
+#include "engine/core/log.h"
+
+ServiceAnswer::ServiceAnswer(const char* fetch, const HttpAnswer& answer)
+    : fetch_(QString::fromUtf8(fetch)), answer_(answer) {
+  if (!answer_) {
+    engine::logLine(fetch, QStringLiteral("no answer"));
+    return;
+  }
+  const QJsonValue code = answer_->value(QStringLiteral("code"));
+  succeeded_ = code.isDouble() && code.toDouble() == 200;
+  if (!succeeded_) engine::logLine(fetch, "code " + JsonFields::textOf(code) + " msg " + message());
+}
+
+QString ServiceAnswer::message() const {
+  if (!answer_) return {};
+  const QJsonValue msg = answer_->value(QStringLiteral("msg"));
+  return msg.isString() ? msg.toString() : QString();
+}
+
+QJsonObject ServiceAnswer::data() const {
+  const QJsonValue data = answer_ ? answer_->value(QStringLiteral("data")) : QJsonValue();
+  if (!data.isObject()) throw FormatError("Not an object: \"data\" is " + JsonFields::textOf(data));
+  return data.toObject();
+}
+
+QJsonArray ServiceAnswer::list(const QString& key) const {
+  const QJsonValue v = data().value(key);
+  if (!v.isArray())
+    throw FormatError("Not a list: \"data\" → \"" + key + "\" is " + JsonFields::textOf(v));
+  return v.toArray();
+}
