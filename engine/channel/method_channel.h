@@ -14,9 +14,12 @@ class MethodChannel {
 
   const std::string& name() const { return name_; }
   /// UI thread: calls `method`; `onReply` runs later on the UI thread with Success, Error,
-  /// NotImplemented, or MissingPlugin when nothing handles this channel.
+  /// NotImplemented, or MissingPlugin when nothing handles this channel. A reply that cannot be
+  /// decoded arrives as an Error with code "CODEC_ERROR". Throws CodecError when `arguments`
+  /// cannot be encoded (nested deeper than 64 levels).
   void invokeMethod(const std::string& method, EncodableValue arguments, ReplyCallback onReply);
-  /// Plug-in side: `handler` runs on the platform thread for every call.
+  /// Plug-in side: `handler` runs on the platform thread for every call (an empty one removes it).
+  /// A call that cannot be decoded is answered with a "CODEC_ERROR" error without reaching it.
   void setMethodCallHandler(MethodCallHandler handler);
 
  private:
