@@ -1,0 +1,70 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "camhive/plugin/capture_backend.h"
+#include "camhive/plugin/frame_data.h"
+#include "camhive/plugin/plugin_log.h"
+
+namespace camhive {
+
+class FrameFitter;
+
+/// Opens capture devices under camera numbers chosen by the application and keeps the newest
+/// 640 × 480 BGR frame of each. Safe to call from any thread; the plug-in calls it from the
+/// platform thread, and every open camera delivers on its own capture thread.
+class CameraManager {
+ public:
+  static constexpr int frameWidth = 640;
+  static constexpr int frameHeight = 480;
+
+  explicit CameraManager(std::shared_ptr<CaptureBackend> backend, LogSink log = stdoutLog());
+  /// Stops every open camera.
+  ~CameraManager();
+  CameraManager(const CameraManager&) = delete;
+  CameraManager& operator=(const CameraManager&) = delete;
+
+  /// Names of the capture devices present now, in device-index order.
+  std::vector<std::string> listDevices();
+  /// Opens device `cameraIndex` under `camNum`, asking for `resolution` (width, height); an earlier
+  /// camera under the same number is stopped and released first. True once it is streaming.
+  bool open(int cameraIndex, int camNum, std::pair<int, int> resolution);
+  /// Switches an open camera to the first device format of exactly `width` × `height`.
+  bool setResolution(int width, int height, int camNum);
+  /// The newest frame of `camNum`, or nothing when it is not open or has delivered none yet.
+  std::optional<FrameData> captureFrame(int camNum) const;
+  /// Stops and forgets `camNum`; when it returns the device is free for another open.
+  void release(int camNum);
+  /// The formats of the device open under `camNum`, in the device's order; empty if not open.
+  std::vector<PixelFormat> listSupportedResolutions(int camNum) const;
+
+ private:
+  struct CameraInstance {
+    std::shared_ptr<CaptureDevice> device;
+    std::optional<FrameData> currentFrame;  // guarded by cameraQueue_
+  };
+
+  static std::optional<PixelFormat> findFormat(const CaptureDevice& device, int width, int height);
+  std::shared_ptr<CameraInstance> find(int camNum) const;
+  std::shared_ptr<CameraInstance> takeOut(int camNum);
+  // Capture thread of `camNum`: converts outside the lock, stores only while `source` is still
+  // the instance open under that number.
+  void captureOutput(const CameraInstance* source, int camNum, FrameFitter& fitter,
+                     const BgraImage& image);
+  void log(const std::string& line) const;
+
+  std::shared_ptr<CaptureBackend> backend_;
+  LogSink log_;
+  // Reader-writer lock over cameras_: lookups and frame fetches share it, inserting, removing and
+  // storing a frame take it alone. Devices are never started or stopped while it is held.
+  mutable std::shared_mutex cameraQueue_;
+  std::map<int, std::shared_ptr<CameraInstance>> cameras_;  // guarded by cameraQueue_
+};
+
+}  // namespace camhive

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace camhive {
+
+/// One gate approach of a synthetic flight: the gate comes closer and grows, slides out of view as
+/// the camera passes under its marker, then the camera turns towards the next gate.
+struct FlightLeg {
+  int index = 0;      // legs flown before this one
+  int gateIndex = 0;  // position in the gate list
+  std::int64_t startFrame = 0;
+  int approachFrames = 0;  // the gate is ahead
+  int turnFrames = 0;      // passed; no gate in view
+  double gateX = 0;        // opening centre off the flight line, metres (right is positive)
+  double gateY = 0;        // metres (down is positive)
+  double rollDeg = 0;      // camera roll during the approach
+  bool noSignal = false;   // the video link shows static for the whole leg
+
+  std::int64_t endFrame() const { return startFrame + approachFrames + turnFrames; }
+};
+
+/// The camera's state at one frame.
+struct CameraView {
+  FlightLeg leg;
+  bool gateAhead = false;
+  double distance = 0;  // metres from the camera to the gate plane
+  double rollDeg = 0;
+  double pan = 0;  // sideways drift of the scenery, in frame widths
+};
+
+/// The deterministic flight of one synthetic camera: laps over the gate list at the camera's own
+/// pace, every leg drawn from the seed, so a seed always flies the same run. Thread-safe.
+class FlightPlan {
+ public:
+  /// Distance at which a leg starts and at which the camera passes the gate, metres.
+  static constexpr double startDistance = 14.0;
+  static constexpr double passDistance = 0.4;
+
+  FlightPlan(std::uint64_t seed, int gateCount, double framesPerSecond, double noSignalChance);
+
+  /// Leg number `index` (0 is the first gate of the first lap).
+  FlightLeg leg(int index) const;
+  /// The camera's state at `frame` (frame 0 is the start of leg 0).
+  CameraView view(std::int64_t frame) const;
+  /// The camera's speed relative to the others (1 is the nominal pace; larger is slower).
+  double pace() const { return pace_; }
+
+ private:
+  FlightLeg makeLeg(int index, std::int64_t startFrame) const;
+  const FlightLeg& legLocked(int index) const;
+
+  std::uint64_t seed_;
+  int gateCount_;
+  double framesPerSecond_;
+  double noSignalChance_;
+  double pace_;
+  mutable std::mutex mutex_;
+  mutable std::vector<FlightLeg> legs_;  // guarded by mutex_; grows as the flight goes on
+};
+
+}  // namespace camhive
