@@ -1,0 +1,63 @@
+// The stand-in competition service: serves the competition service's endpoints with fixture
+// competitions on 127.0.0.1, for the demo and the integration tests.
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
+#include <cstdio>
+#include <iostream>
+#include <thread>
+
+#include "options.h"
+#include "standin_server.h"
+
+int main(int argc, char** argv) {
+  const auto parsed = standin::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.options) {
+    (parsed.error ? std::cerr : std::cout) << parsed.message << (parsed.error ? "\n" : "");
+    if (parsed.error) std::cerr << "Try --help.\n";
+    return parsed.error ? 2 : 0;
+  }
+  for (const std::string& spec : parsed.options->faults) {
+    std::string error;
+    if (!standin::parseFaultSpec(spec, error)) {
+      std::cerr << error << "\n";
+      return 2;
+    }
+  }
+
+  // SIGINT and SIGTERM go to one waiting thread only; every other thread is created with
+  // them blocked.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  standin::StandinServer server(*parsed.options);
+  int port = 0;
+  try {
+    port = server.start();
+  } catch (const std::exception& e) {
+    std::cerr << "competition-standin: " << e.what() << "\n";
+    return 1;
+  }
+
+  std::atomic<bool> signalled{false};
+  std::thread signalWaiter([&server, &signalled, stopSignals] {
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    signalled = true;
+    server.stop();
+  });
+
+  std::printf("competition-standin listening on 127.0.0.1:%d\n", port);
+  std::fflush(stdout);
+  const bool served = server.serve();
+
+  // Serving can also end without a signal (a failed listen): wake the waiter so it can be joined.
+  if (!signalled) pthread_kill(signalWaiter.native_handle(), SIGTERM);
+  signalWaiter.join();
+  return served ? 0 : 1;
+}
