@@ -1,0 +1,77 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <memory>
+
+#include "app/managers/app_services.h"
+#include "app/managers/event_manager.h"
+#include "app/managers/http_manager.h"
+#include "app/models/data_model.h"
+#include "app/models/service_settings.h"
+#include "engine/core/manual_scheduler.h"
+#include "engine/events/event_bus.h"
+#include "engine/net/fake_http_transport.h"
+
+namespace testing_support {
+
+/// Virtual time, a scripted service behind HttpManager, default settings and empty data lists.
+class ServiceFixture : public ::testing::Test {
+ protected:
+  using Fake = engine::FakeHttpTransport;
+
+  void SetUp() override {
+    app::AppServices::install(scheduler);
+    fake = std::make_shared<Fake>(scheduler);
+    HttpManager::httpClient = fake;
+    HttpManager::retryCount = 0;
+    ServiceSettings::instance() = ServiceSettings{};
+    DataModel::clearAll();
+  }
+  void TearDown() override {
+    HttpManager::httpClient.reset();
+    fake.reset();
+    DataModel::clearAll();
+    app::AppServices::uninstall();
+  }
+
+  /// Runs everything due now (answers, event deliveries).
+  void settle() { scheduler.runPending(); }
+
+  /// A service answer {"code", "msg", "data"} as the wire carries it.
+  static QByteArray envelope(const QJsonValue& data, int code = 200, const QString& msg = "ok") {
+    return QJsonDocument(QJsonObject{{"code", code}, {"msg", msg}, {"data", data}}).toJson();
+  }
+  /// Answers the next request to `path` with `data` under "code" 200.
+  void answerNext(const QString& path, const QJsonValue& data) {
+    fake->enqueue(path, Fake::answer(envelope(data)));
+  }
+
+  /// Counts deliveries of event type E from now on.
+  template <class E>
+  std::shared_ptr<int> countEvents() {
+    auto n = std::make_shared<int>(0);
+    subs_.push_back(EventManager::eventBus().on<E>([n](const E&) { ++*n; }));
+    return n;
+  }
+
+  engine::ManualScheduler scheduler;
+  std::shared_ptr<Fake> fake;
+
+ private:
+  std::vector<engine::Handle> subs_;
+};
+
+/// A participant object with the fields every list shares; `extra` adds or overrides keys.
+inline QJsonObject participant(const QString& nickname, const QJsonObject& extra = {}) {
+  QJsonObject o{{"nickname", nickname},
+                {"avatar", "http://img.test/" + nickname + ".png"},
+                {"uids", "u-" + nickname}};
+  for (auto it = extra.begin(); it != extra.end(); ++it) o[it.key()] = it.value();
+  return o;
+}
+
+}  // namespace testing_support
