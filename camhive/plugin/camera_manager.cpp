@@ -53,10 +53,11 @@ bool CameraManager::open(int cameraIndex, int camNum, std::pair<int, int> resolu
   }
 
   auto instance = std::make_shared<CameraInstance>();
+  instance->session = nextSession_++;
   instance->device = device;
   auto fitter = std::make_shared<FrameFitter>();
-  auto onFrame = [this, source = instance.get(), camNum, fitter](const BgraImage& image) {
-    captureOutput(source, camNum, *fitter, image);
+  auto onFrame = [this, session = instance->session, camNum, fitter](const BgraImage& image) {
+    captureOutput(session, camNum, *fitter, image);
   };
   if (!device->start(std::move(onFrame), error)) return failOpen();
 
@@ -141,12 +142,12 @@ std::shared_ptr<CameraManager::CameraInstance> CameraManager::takeOut(int camNum
   return instance;
 }
 
-void CameraManager::captureOutput(const CameraInstance* source, int camNum, FrameFitter& fitter,
+void CameraManager::captureOutput(std::uint64_t session, int camNum, FrameFitter& fitter,
                                   const BgraImage& image) {
   {
     std::shared_lock lock(cameraQueue_);
     const auto it = cameras_.find(camNum);
-    if (it == cameras_.end() || it->second.get() != source) return;
+    if (it == cameras_.end() || it->second->session != session) return;
   }
   if (!image.data || image.width <= 0 || image.height <= 0) return;
 
@@ -154,7 +155,7 @@ void CameraManager::captureOutput(const CameraInstance* source, int camNum, Fram
   {
     std::unique_lock lock(cameraQueue_);
     const auto it = cameras_.find(camNum);
-    if (it == cameras_.end() || it->second.get() != source) return;
+    if (it == cameras_.end() || it->second->session != session) return;
     it->second->currentFrame.swap(frame);
   }
   // `frame` now holds the replaced one, freed here outside the lock.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -46,6 +48,7 @@ class CameraManager {
 
  private:
   struct CameraInstance {
+    std::uint64_t session = 0;  // unique per open, so a late frame never lands in a newer one
     std::shared_ptr<CaptureDevice> device;
     std::optional<FrameData> currentFrame;  // guarded by cameraQueue_
   };
@@ -53,9 +56,9 @@ class CameraManager {
   static std::optional<PixelFormat> findFormat(const CaptureDevice& device, int width, int height);
   std::shared_ptr<CameraInstance> find(int camNum) const;
   std::shared_ptr<CameraInstance> takeOut(int camNum);
-  // Capture thread of `camNum`: converts outside the lock, stores only while `source` is still
-  // the instance open under that number.
-  void captureOutput(const CameraInstance* source, int camNum, FrameFitter& fitter,
+  // Capture thread of `camNum`: converts outside the lock, stores only while `session` is still
+  // the one open under that number.
+  void captureOutput(std::uint64_t session, int camNum, FrameFitter& fitter,
                      const BgraImage& image);
   void log(const std::string& line) const;
 
@@ -65,6 +68,7 @@ class CameraManager {
   // storing a frame take it alone. Devices are never started or stopped while it is held.
   mutable std::shared_mutex cameraQueue_;
   std::map<int, std::shared_ptr<CameraInstance>> cameras_;  // guarded by cameraQueue_
+  std::atomic<std::uint64_t> nextSession_{1};
 };
 
 }  // namespace camhive
