@@ -1,5 +1,6 @@
 #include "app/untils/img_toast_factory.h"
 
+#include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -42,4 +43,8 @@ void ImgToastFactory::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidge
   p->setClipPath(panel);
   drawImageCover(*p, picture_, boundingRect());
   p->restore();
+}
+
+void ImgToastFactory::mousePressEvent(QGraphicsSceneMouseEvent* event) {
+  event->accept();
 }

@@ -28,6 +28,10 @@ class ImgToastFactory : public QGraphicsObject {
   QRectF boundingRect() const override { return QRectF(0, 0, kWidth, kHeight); }
   void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override;
 
+ protected:
+  /// Taps on the card itself stay on the card instead of reaching the barrier beneath.
+  void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+
  private:
   std::function<void()> action_;
   QImage picture_;

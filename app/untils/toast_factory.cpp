@@ -1,6 +1,7 @@
 #include "app/untils/toast_factory.h"
 
 #include <QFontMetricsF>
+#include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 
 #include "app/untils/big_purple_btn.h"
@@ -49,4 +50,8 @@ void ToastFactory::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*)
   p->setFont(font_);
   p->setPen(QColor::fromRgba(kTextColor));
   p->drawText(textRect_, kTextFlags, message_);
+}
+
+void ToastFactory::mousePressEvent(QGraphicsSceneMouseEvent* event) {
+  event->accept();
 }

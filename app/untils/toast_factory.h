@@ -26,6 +26,10 @@ class ToastFactory : public QGraphicsObject {
   QRectF boundingRect() const override { return QRectF(QPointF(0, 0), size_); }
   void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override;
 
+ protected:
+  /// Taps on the card itself stay on the card instead of reaching the barrier beneath.
+  void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+
  private:
   QString message_;
   std::function<void()> action_;
