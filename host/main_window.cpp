@@ -5,6 +5,7 @@
 #include <QScreen>
 
 #include "app/managers/app_services.h"
+#include "app/models/service_settings.h"
 #include "app/my_app.h"
 #include "engine/channel/messenger.h"
 #include "engine/channel/plugin_registry.h"
@@ -19,6 +20,7 @@ MainWindow::MainWindow(const HostOptions& options)
       plugins_(std::make_unique<engine::channel::PluginRegistry>(*messenger_)) {
   setWindowTitle("ZELVORA GRAND PRIX SYSTEM");
   app::AppServices::install(*scheduler_, messenger_.get());
+  if (!options_.serviceUrl.isEmpty()) ServiceSettings::instance().baseUrl = options_.serviceUrl;
   canvas_ = new engine::DesignCanvas(this);
   setCentralWidget(canvas_);
   app_ = std::make_unique<MyApp>(canvas_->designScene(), *scheduler_);
