@@ -15,22 +15,11 @@
 namespace camhive {
 
 std::vector<std::string> SystemV4l2Syscalls::videoNodes() {
-  std::vector<std::pair<int, std::string>> nodes;
+  std::vector<std::string> names;
   std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator("/dev", ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.size() <= 5 || name.compare(0, 5, "video") != 0) continue;
-    const std::string digits = name.substr(5);
-    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-      continue;
-    if (digits.size() > 6) continue;
-    nodes.emplace_back(std::stoi(digits), entry.path().string());
-  }
-  // Numeric order, so video10 comes after video2 and the indices stay stable.
-  std::sort(nodes.begin(), nodes.end());
-  std::vector<std::string> paths;
-  for (auto& node : nodes) paths.push_back(std::move(node.second));
-  return paths;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev", ec))
+    names.push_back(entry.path().filename().string());
+  return videoNodePaths(names);
 }
 
 int SystemV4l2Syscalls::open(const std::string& path, int flags) {
@@ -69,6 +58,21 @@ void SystemV4l2Syscalls::wake(int wakeFd) {
 void SystemV4l2Syscalls::drainWake(int wakeFd) {
   std::uint64_t count = 0;
   [[maybe_unused]] ssize_t n = ::read(wakeFd, &count, sizeof count);
+}
+
+std::vector<std::string> videoNodePaths(const std::vector<std::string>& fileNames) {
+  std::vector<std::pair<int, std::string>> nodes;
+  for (const std::string& name : fileNames) {
+    if (name.size() <= 5 || name.size() > 11 || name.compare(0, 5, "video") != 0) continue;
+    const std::string digits = name.substr(5);
+    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      continue;
+    nodes.emplace_back(std::stoi(digits), "/dev/" + name);
+  }
+  std::sort(nodes.begin(), nodes.end());
+  std::vector<std::string> paths;
+  for (auto& node : nodes) paths.push_back(std::move(node.second));
+  return paths;
 }
 
 std::string errnoText(int err) {

@@ -45,6 +45,10 @@ class SystemV4l2Syscalls : public V4l2Syscalls {
   void drainWake(int wakeFd) override;
 };
 
+/// "/dev/videoN" for every entry "videoN" of `fileNames` (the names in /dev), in numeric order, so
+/// video10 comes after video2 and device indices stay stable.
+std::vector<std::string> videoNodePaths(const std::vector<std::string>& fileNames);
+
 /// The text of error number `err` (thread-safe).
 std::string errnoText(int err);
 
