@@ -37,17 +37,17 @@ cv::Point toPixel(cv::Point2d p) {
   return {clampCoord(std::round(p.x)), clampCoord(std::round(p.y))};
 }
 
-// Fills `rows` × `cols` BGRA grain in [0, range) with B = G = R, from `random`.
-cv::Mat grain(int rows, int cols, int range, SeededRandom random) {
+// Fills `rows` × `cols` BGRA grain in [0, range) with B = G = R, from `random`. Each value spans
+// `run` pixels of its line, as the grain of an analog link smears along the scan line.
+cv::Mat grain(int rows, int cols, int range, int run, SeededRandom random) {
   cv::Mat m(rows, cols, CV_8UC4);
   for (int y = 0; y < rows; ++y) {
     auto* row = m.ptr<cv::Vec4b>(y);
-    for (int x = 0; x < cols; x += 8) {
-      std::uint64_t bits = random.next();
-      for (int k = 0; k < 8 && x + k < cols; ++k, bits >>= 8) {
-        const auto v = std::uint8_t((bits & 0xFF) * unsigned(range) / 256);
-        row[x + k] = cv::Vec4b(v, v, v, 0);
-      }
+    std::uint64_t bits = 0;
+    for (int x = 0, k = 0; x < cols; x += run, ++k) {
+      if (k % 8 == 0) bits = random.next();
+      const auto v = std::uint8_t(((bits >> (8 * (k % 8))) & 0xFF) * unsigned(range) / 256);
+      for (int i = x; i < std::min(cols, x + run); ++i) row[i] = cv::Vec4b(v, v, v, 0);
     }
   }
   return m;
@@ -79,8 +79,9 @@ void SceneRenderer::prepare(int width, int height) {
     const double t = double(y) / height;
     sky_.row(y).setTo(cv::Scalar(235 - 40 * (1 - t), 190 - 60 * (1 - t), 150 - 90 * (1 - t), 255));
   }
-  noise_ = options_.analogNoise ? grain(height + kSpareRows, width, 28, SeededRandom(seed_ ^ 0xA1))
-                                : cv::Mat();
+  noise_ = options_.analogNoise
+               ? grain(height + kSpareRows, width, 10, 4, SeededRandom(seed_ ^ 0xA1))
+               : cv::Mat();
   static_.release();
 }
 
@@ -186,7 +187,7 @@ void SceneRenderer::addNoise(std::int64_t frame) {
 
 void SceneRenderer::drawStatic(std::int64_t frame) {
   if (static_.empty())
-    static_ = grain(frame_.rows + kSpareRows, frame_.cols, 256, SeededRandom(seed_ ^ 0x57A71C));
+    static_ = grain(frame_.rows + kSpareRows, frame_.cols, 256, 1, SeededRandom(seed_ ^ 0x57A71C));
   SeededRandom random = SeededRandom::derive(seed_ ^ 0x57A71C, std::uint64_t(frame));
   const int offset = int(random.next() % kSpareRows);
   static_(cv::Rect(0, offset, frame_.cols, frame_.rows)).copyTo(frame_);
