@@ -1,6 +1,9 @@
 #include "app/managers/router_manager.h"
 
+#include "app/managers/app_services.h"
 #include "app/my_app.h"
+#include "app/pages/login_page.h"
+#include "app/pages/user_qrcode_login_page.h"
 #include "engine/navigation/page.h"
 
 namespace {
@@ -17,8 +20,16 @@ RouteEntry fadeIn(const char* name, std::optional<Millis> duration = std::nullop
 std::vector<RouteEntry> buildRoutes() {
   const Millis ms700(700), ms1000(1000);
   std::vector<RouteEntry> routes = {
-      fadeIn("/userLogin", ms700),
-      fadeIn("/login", ms700),
+      RouteEntry{"/userLogin",
+                 [](const QVariantList&) -> std::unique_ptr<engine::Page> {
+                   return std::make_unique<UserQrcodeLoginPage>(app::AppServices::scheduler());
+                 },
+                 Transition::FadeIn, ms700, std::nullopt},
+      RouteEntry{"/login",
+                 [](const QVariantList&) -> std::unique_ptr<engine::Page> {
+                   return std::make_unique<LoginPage>(app::AppServices::scheduler());
+                 },
+                 Transition::FadeIn, ms700, std::nullopt},
       RouteEntry{"/scanPage", nullptr, Transition::Fade, std::nullopt, std::nullopt},
       fadeIn("/main", ms700),
       fadeIn("/topPage", ms700),

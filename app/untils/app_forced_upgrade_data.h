@@ -1,10 +1,85 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
 
-/// State of the update check.
+#include "engine/core/handle.h"
+#include "engine/net/downloader.h"
+#include "engine/platform/file_reveal.h"
+
+namespace engine {
+class Page;
+}
+
+/// The update check: asks the service for the update configuration, compares the newest
+/// published version with the running one and offers the archive in a dialog; the download lands
+/// in the Downloads folder, is revealed in the file manager (never opened or run), and the
+/// application then quits so the operator can install it by hand. UI thread only.
 class AppForcedUpgradeData {
  public:
+  /// Name of the archive in the Downloads folder.
+  static inline const QString kArchiveName = QStringLiteral("zelvora_vantorq.zip");
+  /// Progress value meaning "running, size unknown" (the server announced no total).
+  static constexpr double kIndeterminate = -1;
+  static constexpr engine::Millis kUpdateDelay{300};
+
   /// Version of the running application (set at start-up).
   static inline QString appVersion;
+  /// "appVersion" of the update configuration.
+  static inline QString latestVersion;
+  /// "updateUrl" of the update configuration: the archive's address.
+  static inline QString updateUrl;
+  /// The configuration's "forced" is anything but the text "0".
+  static inline bool isForcedUpgrade = false;
+  /// `latestVersion` is newer than `appVersion`.
+  static inline bool isAppUpgrade = false;
+
+  /// The platform services the download goes through. Empty members mean the real ones (the
+  /// Downloads folder, a new Qt Network downloader, the file manager, quitting); tests set fakes.
+  struct Platform {
+    std::function<QString()> downloadsFolder;
+    std::function<std::shared_ptr<engine::Downloader>()> makeDownloader;
+    std::function<void(const QString& path, std::function<void(const engine::RevealResult&)>)>
+        reveal;
+    std::function<void()> quit;
+  };
+  static inline Platform platform;
+
+  /// Fetches the update configuration and, while `context` (the login screen) is still open,
+  /// offers a newer version in the update dialog. Every failure ends the check silently.
+  static void checkUpgradeApp(engine::Page* context);
+  /// Sets `isAppUpgrade` from `appVersion` and `latestVersion`; false when they cannot be
+  /// compared (then it returns false as well).
+  static bool comparisonVersion();
+  /// True when `other` is newer than `current`, comparing as many dot-separated numbers as
+  /// `current` has; nothing when a part is not a decimal number or `other` has too few parts.
+  static std::optional<bool> isUpgrade(const QString& current, const QString& other);
+  /// Downloads `updateUrl` (http or https only) into the Downloads folder, reporting progress in
+  /// MyConsts::appOtaProgress; once complete, reveals the file and quits. A second call while a
+  /// download runs does nothing.
+  static void downloadInApp();
+  /// The update button's action: downloadInApp after kUpdateDelay.
+  static void startUpdate();
+  /// True while a download runs.
+  static bool isDownloading() { return downloading_; }
+
+  /// Reads the configuration object out of a getConfigAll answer ("data" is a JSON text); nothing
+  /// when there is no answer, "code" is not 200 or the text is not a JSON object.
+  static std::optional<QJsonObject> configOf(const std::optional<QJsonObject>& answer);
+  /// Forgets the check's results and any running download (tests start from here).
+  static void reset();
+
+ private:
+  static void onConfig(const QJsonObject& config, bool contextOpen);
+  static void onProgress(qint64 received, qint64 total);
+  static void onDownloaded(const engine::DownloadResult& result);
+  static void revealAndQuit(const QString& target);
+
+  static inline bool downloading_ = false;
+  static inline engine::Handle download_;
+  static inline std::shared_ptr<engine::Downloader> downloader_;
+  static inline int lastLoggedPercent_ = -1;
 };

@@ -1,0 +1,192 @@
+#include "app/pages/login_page.h"
+
+#include <QGraphicsProxyWidget>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QRegularExpression>
+
+#include "app/managers/router_manager.h"
+#include "app/models/data_model.h"
+#include "app/pages/parts/tap_area.h"
+#include "app/pages/user_qrcode_login_page.h"
+#include "app/untils/fonts.h"
+#include "app/untils/my_consts.h"
+#include "engine/core/log.h"
+#include "engine/platform/asset_path.h"
+
+namespace {
+
+constexpr double kFieldWidth = 560;
+constexpr double kFieldHeight = 140;
+constexpr double kFieldRadius = 35;
+constexpr double kScanSize = 80;
+constexpr double kScanInset = 80;
+
+// A decimal integer (optional sign; surrounding spaces allowed) that fits the competition code.
+std::optional<int> parseCode(const QString& text) {
+  static const QRegularExpression decimal(QStringLiteral("^\\s*[+-]?[0-9]+\\s*$"));
+  if (!decimal.match(text).hasMatch()) return std::nullopt;
+  bool ok = false;
+  const int value = text.trimmed().toInt(&ok, 10);
+  if (!ok) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+// ---- CodeLineEdit ----------------------------------------------------------------------------
+
+CodeLineEdit::CodeLineEdit(std::function<void()> onEnter) : onEnter_(std::move(onEnter)) {}
+
+void CodeLineEdit::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    event->accept();
+    if (!event->isAutoRepeat() && onEnter_) onEnter_();
+    return;
+  }
+  QLineEdit::keyPressEvent(event);
+}
+
+// ---- FieldBox --------------------------------------------------------------------------------
+
+/// The grey rounded box behind the code field; shows the hint while the field is empty.
+class LoginPage::FieldBox : public QGraphicsItem {
+ public:
+  explicit FieldBox(QGraphicsItem* parent)
+      : QGraphicsItem(parent), hintFont_(appFont("HarmonyOS Sans SC", 36, 500)) {}
+
+  void setHintShown(bool shown) {
+    if (shown == hintShown_) return;
+    hintShown_ = shown;
+    update();
+  }
+  bool hintShown() const { return hintShown_; }
+
+  QRectF boundingRect() const override { return QRectF(0, 0, kFieldWidth, kFieldHeight); }
+  void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override {
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setPen(Qt::NoPen);
+    p->setBrush(QColor::fromRgba(kFieldColor));
+    p->drawRoundedRect(boundingRect(), kFieldRadius, kFieldRadius);
+    if (!hintShown_) return;
+    p->setFont(hintFont_);
+    p->setPen(QColor::fromRgba(kHintColor));
+    p->drawText(boundingRect(), Qt::AlignCenter, kHint);
+  }
+
+ private:
+  QFont hintFont_;
+  bool hintShown_ = true;
+};
+
+// ---- LoginPage -------------------------------------------------------------------------------
+
+LoginPage::LoginPage(engine::Scheduler& scheduler)
+    : Page(scheduler), alive_(std::make_shared<engine::CancelState>()) {
+  scope().adopt(engine::Handle(alive_));
+  backdrop_ = new LoginBackdrop(false, this);
+  box_ = new FieldBox(this);
+
+  loginControl_ = new CodeLineEdit([this] { onEnterKey(); });
+  loginControl_->setFrame(false);
+  loginControl_->setAlignment(Qt::AlignCenter);
+  loginControl_->setTextMargins(0, 0, 0, 0);
+  loginControl_->setFont(appFont("HarmonyOS Sans SC", 48, 900));
+  loginControl_->setInputMethodHints(Qt::ImhPreferNumbers);
+  loginControl_->setAttribute(Qt::WA_TranslucentBackground);
+  loginControl_->setStyleSheet(
+      QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; color: #%1; "
+                     "selection-background-color: #C9D3EA; selection-color: #%1; }")
+          .arg(kTextColor & 0xFFFFFF, 6, 16, QLatin1Char('0')));
+  loginControl_->resize(int(kFieldWidth), int(kFieldHeight));
+  QObject::connect(loginControl_, &QLineEdit::textChanged,
+                   [this](const QString& text) { box_->setHintShown(text.isEmpty()); });
+
+  proxy_ = new QGraphicsProxyWidget(box_);
+  proxy_->setWidget(loginControl_);
+  proxy_->setGeometry(QRectF(0, 0, kFieldWidth, kFieldHeight));
+
+  scanButton_ = new TapArea(
+      QSizeF(kScanSize, kScanSize), [this] { onScanTap(); }, this);
+  auto* icon = new QGraphicsPixmapItem(
+      QPixmap(engine::assetPath(QStringLiteral("assets/images/gp_qcode_icon@2x.png"))),
+      scanButton_);
+  icon->setTransformationMode(Qt::SmoothTransformation);
+  if (!icon->pixmap().isNull())
+    icon->setScale(kScanSize / std::max(icon->pixmap().width(), icon->pixmap().height()));
+  scanButton_->setPos(kScanInset, kScanInset);
+}
+
+LoginPage::~LoginPage() = default;
+
+QRectF LoginPage::fieldRect() const {
+  return QRectF(box_->pos(), QSizeF(kFieldWidth, kFieldHeight));
+}
+
+QRectF LoginPage::scanButtonRect() const {
+  return QRectF(scanButton_->pos(), QSizeF(kScanSize, kScanSize));
+}
+
+void LoginPage::onLayout(QSizeF viewSize) {
+  backdrop_->setViewSize(viewSize);
+  const QRectF band = backdrop_->bandRect();
+  box_->setPos(band.center().x() - kFieldWidth / 2, band.center().y() - kFieldHeight / 2);
+}
+
+void LoginPage::onOpen() {
+  proxy_->setFocus();
+  loginControl_->setFocus();
+}
+
+void LoginPage::onClose() {
+  // The editing controller goes with the page's visible life.
+  delete proxy_;
+  proxy_ = nullptr;
+  loginControl_ = nullptr;
+}
+
+void LoginPage::onScanTap() {
+  RouterManager::toNamed(QStringLiteral("/scanPage"));
+}
+
+void LoginPage::onEnterKey() {
+  if (!loginControl_) return;
+  const QString text = loginControl_->text();
+  if (text.isEmpty()) {
+    MyConsts::showOkToast(kEmpty);
+    return;
+  }
+  const auto code = parseCode(text);
+  if (!code) {
+    MyConsts::showOkToast(kBadCode);
+    return;
+  }
+  auto alive = alive_;
+  DataModel::getCompetitionDetail(*code, [this, alive](DataModel::DetailResult result) {
+    if (alive->cancelled) return;
+    // A refused detail still loads the competition that was open before, as the boards expect.
+    if (result == DataModel::DetailResult::failed) return;
+    fetchCompetition();
+  });
+}
+
+void LoginPage::fetchCompetition() {
+  const int id = MyConsts::competitionId;
+  engine::logLine("competitionId", QString::number(id));
+  DataModel::getCompetitionGetMatch(id);
+  auto alive = alive_;
+  DataModel::getCompetitionUserAll(
+      id,
+      [this, alive](bool ok) {
+        if (!alive->cancelled) getDataBack(ok);
+      },
+      [] {});
+}
+
+void LoginPage::getDataBack(bool ok) {
+  if (ok) {
+    RouterManager::toNamed(QStringLiteral("/main"));
+    return;
+  }
+  MyConsts::showOkToast(kNoParticipants);
+}

@@ -1,0 +1,210 @@
+#include "app/untils/app_forced_upgrade_data.h"
+
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+
+#include "app/managers/app_services.h"
+#include "app/managers/http_manager.h"
+#include "app/managers/http_ports.h"
+#include "app/untils/my_consts.h"
+#include "app/untils/toast_upgrade_factory.h"
+#include "engine/core/log.h"
+#include "engine/navigation/page.h"
+#include "engine/platform/process_control.h"
+#include "engine/platform/standard_folders.h"
+
+namespace {
+
+const QString kMessage = QStringLiteral("App又有新版本了！更多优化功能，快去更新吧！");
+
+// A decimal integer with an optional sign and nothing else.
+std::optional<long long> decimal(const QString& text) {
+  bool ok = false;
+  const long long v = text.toLongLong(&ok, 10);
+  if (!ok || text.trimmed() != text) return std::nullopt;
+  return v;
+}
+
+// The address as it may be logged: no user information, no query.
+QString loggable(const QUrl& url) {
+  return url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery);
+}
+
+}  // namespace
+
+std::optional<QJsonObject> AppForcedUpgradeData::configOf(
+    const std::optional<QJsonObject>& answer) {
+  if (!answer) return std::nullopt;
+  const QJsonValue code = answer->value(QStringLiteral("code"));
+  if (!code.isDouble() || code.toDouble() != 200) return std::nullopt;
+  const QJsonValue data = answer->value(QStringLiteral("data"));
+  if (!data.isString()) return std::nullopt;
+  const QJsonDocument doc = QJsonDocument::fromJson(data.toString().toUtf8());
+  if (!doc.isObject()) return std::nullopt;
+  return doc.object();
+}
+
+void AppForcedUpgradeData::checkUpgradeApp(engine::Page* context) {
+  QPointer<engine::Page> page(context);
+  HttpManager::getInstance().post(
+      HttpPorts::getConfigAll(),
+      {{QStringLiteral("name"), QStringLiteral("vantorq_forced_upgrade")}},
+      [page](const HttpAnswer& answer) {
+        const auto config = configOf(answer);
+        if (!config) {
+          engine::logLine("checkUpgradeApp", QStringLiteral("no update configuration"));
+          return;
+        }
+        onConfig(*config, page && !page->scope().closed());
+      });
+}
+
+void AppForcedUpgradeData::onConfig(const QJsonObject& config, bool contextOpen) {
+  for (const char* key :
+       {"appVersion", "updateUrl", "contactUs", "upgradeInfo_en", "upgradeInfo_zh"}) {
+    if (!config.value(QLatin1String(key)).isString()) {
+      engine::logLine("checkUpgradeApp", QStringLiteral("\"%1\" is not a text").arg(key));
+      return;
+    }
+  }
+  const QJsonValue forced = config.value(QStringLiteral("forced"));
+  isForcedUpgrade = !(forced.isString() && forced.toString() == QLatin1String("0"));
+  latestVersion = config.value(QStringLiteral("appVersion")).toString();
+  updateUrl = config.value(QStringLiteral("updateUrl")).toString();
+  engine::logLine("iosUrl", config.value(QStringLiteral("iosUrl")).toVariant().toString());
+  if (!comparisonVersion() || !contextOpen) return;
+
+  auto* card = new ToastUpgradeFactory(
+      kMessage, QStringLiteral("立即更新"), QStringLiteral("取消"), [] { startUpdate(); }, [] {},
+      isForcedUpgrade);
+  MyConsts::showDialog(card, !isForcedUpgrade);
+}
+
+bool AppForcedUpgradeData::comparisonVersion() {
+  const auto newer = isUpgrade(appVersion, latestVersion);
+  isAppUpgrade = newer.value_or(false);
+  engine::logText("comparisonVersion===isDeviceUpgrade=" +
+                  (newer ? QString(isAppUpgrade ? "true" : "false") : QString("not comparable")) +
+                  " " + appVersion + " " + latestVersion);
+  return isAppUpgrade;
+}
+
+std::optional<bool> AppForcedUpgradeData::isUpgrade(const QString& current, const QString& other) {
+  if (current == other) return false;
+  const QStringList mine = current.split('.');
+  const QStringList theirs = other.split('.');
+  for (qsizetype i = 0; i < mine.size(); ++i) {
+    if (i >= theirs.size()) return std::nullopt;
+    const auto a = decimal(mine[i]);
+    const auto b = decimal(theirs[i]);
+    if (!a || !b) return std::nullopt;
+    if (*a < *b) return true;
+    if (*b < *a) return false;
+  }
+  return false;
+}
+
+void AppForcedUpgradeData::startUpdate() {
+  app::AppServices::scheduler().after(kUpdateDelay, [] { downloadInApp(); });
+}
+
+void AppForcedUpgradeData::downloadInApp() {
+  if (downloading_) {
+    engine::logLine("downloadInApp", QStringLiteral("a download is already running"));
+    return;
+  }
+  // The address comes from the network: only a web download is allowed, never a local file or
+  // another scheme.
+  const QUrl url(updateUrl);
+  if (!engine::Downloader::isWebUrl(url)) {
+    engine::logLine("downloadInApp refused",
+                    "only http and https addresses are downloaded: " + loggable(url));
+    return;
+  }
+  const QString folder =
+      platform.downloadsFolder ? platform.downloadsFolder() : engine::downloadsFolder();
+  if (folder.isEmpty()) {
+    engine::logLine("downloadInApp", QStringLiteral("no Downloads folder"));
+    return;
+  }
+  const QString target = folder + "/" + kArchiveName;
+  engine::logLine("downloadInApp", target);
+
+  downloader_ = platform.makeDownloader
+                    ? platform.makeDownloader()
+                    : std::make_shared<engine::QtDownloader>(app::AppServices::scheduler());
+  downloading_ = true;
+  lastLoggedPercent_ = -1;
+  download_ = downloader_->download(url, target, &onProgress, &onDownloaded);
+}
+
+void AppForcedUpgradeData::onProgress(qint64 received, qint64 total) {
+  if (total <= 0) {
+    MyConsts::appOtaProgress().set(kIndeterminate);
+    engine::logText("下载进度: " + QString::number(received) + " bytes");
+    return;
+  }
+  const double percent = std::clamp(double(received) * 100.0 / double(total), 0.0, 100.0);
+  MyConsts::appOtaProgress().set(percent);
+  const int whole = int(std::lround(percent));
+  if (whole != lastLoggedPercent_) {
+    lastLoggedPercent_ = whole;
+    engine::logText("下载进度: " + QString::number(whole) + "%");
+  }
+}
+
+void AppForcedUpgradeData::onDownloaded(const engine::DownloadResult& result) {
+  downloading_ = false;
+  download_ = {};
+  // The downloader is inside its own callback; it is released on a later turn.
+  app::AppServices::scheduler().post([keep = std::move(downloader_)] {});
+  if (!result.ok) {
+    engine::logLine("downloadInApp failed", result.error);
+    // A download of unknown size shows no number to stop at: the buttons come back instead.
+    if (MyConsts::appOtaProgress().get() < 0) MyConsts::appOtaProgress().set(0);
+    return;
+  }
+  MyConsts::appOtaProgress().set(100);
+  engine::logText("下载进度: 100%");
+  revealAndQuit(result.path);
+}
+
+void AppForcedUpgradeData::revealAndQuit(const QString& target) {
+  if (!QFileInfo::exists(target)) {
+    engine::logText("文件不存在，无法查看: " + target);
+    return;
+  }
+  auto reveal = platform.reveal ? platform.reveal
+                                : [](const QString& path,
+                                     std::function<void(const engine::RevealResult&)> done) {
+                                    engine::revealFile(path, std::move(done));
+                                  };
+  reveal(target, [](const engine::RevealResult& r) {
+    if (!r.ok) {
+      engine::logText("打开 Finder 失败: " + r.error);
+      return;
+    }
+    engine::logLine("downloadInApp revealed", r.how);
+    if (platform.quit)
+      platform.quit();
+    else
+      engine::quitApplication();
+  });
+}
+
+void AppForcedUpgradeData::reset() {
+  download_.cancel();
+  download_ = {};
+  downloader_.reset();
+  downloading_ = false;
+  latestVersion.clear();
+  updateUrl.clear();
+  isForcedUpgrade = false;
+  isAppUpgrade = false;
+  lastLoggedPercent_ = -1;
+  MyConsts::appOtaProgress().set(0);
+}

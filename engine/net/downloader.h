@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "engine/core/scheduler.h"
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace engine {
+
+/// How a download ended. On success the file is complete at `path`; on failure nothing is left
+/// at `path` that was not there before.
+struct DownloadResult {
+  bool ok = false;
+  QString path;
+  qint64 bytes = 0;
+  QString error;  // why it failed
+};
+
+/// A plain HTTP file download with progress: no service headers, no base address. Callbacks run
+/// on the UI thread and never inside `download` itself.
+class Downloader {
+ public:
+  /// `total` is -1 when the server announced no size.
+  using ProgressFn = std::function<void(qint64 received, qint64 total)>;
+  using DoneFn = std::function<void(const DownloadResult&)>;
+
+  virtual ~Downloader() = default;
+  /// Fetches `url` into the file `target`. Cancelling the handle aborts it: `onDone` is not called
+  /// and the partial file is removed.
+  virtual Handle download(const QUrl& url, const QString& target, ProgressFn onProgress,
+                          DoneFn onDone) = 0;
+
+  /// True for the only schemes a download may use: http and https.
+  static bool isWebUrl(const QUrl& url);
+};
+
+/// Downloader on Qt Network. Bytes go to "<target>.part" as they arrive; only a complete answer
+/// with a 2xx status replaces `target`, so a failed or aborted download never leaves a truncated
+/// file under the real name. Redirects are followed only where they are no less safe (never from
+/// https to http, never to another scheme). A transfer that moves no byte for `stallLimit` fails.
+class QtDownloader : public Downloader {
+ public:
+  explicit QtDownloader(Scheduler& scheduler, Millis stallLimit = Millis(60000));
+  /// Aborts downloads still running and removes their partial files; their callbacks never run.
+  ~QtDownloader() override;
+  QtDownloader(const QtDownloader&) = delete;
+  QtDownloader& operator=(const QtDownloader&) = delete;
+
+  Handle download(const QUrl& url, const QString& target, ProgressFn onProgress,
+                  DoneFn onDone) override;
+
+  /// Downloads started and not yet ended.
+  std::size_t running() const { return jobs_.size(); }
+
+ private:
+  struct Job;
+  void finish(QNetworkReply* reply);
+  void fail(const std::shared_ptr<Job>& job, const QString& error);
+  void abort(QNetworkReply* reply);
+
+  Scheduler* scheduler_;
+  Millis stallLimit_;
+  std::unique_ptr<QNetworkAccessManager> manager_;
+  std::map<QNetworkReply*, std::shared_ptr<Job>> jobs_;
+};
+
+}  // namespace engine
