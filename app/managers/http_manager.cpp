@@ -1,6 +1,7 @@
 #include "app/managers/http_manager.h"
 
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include "app/managers/app_services.h"
@@ -45,6 +46,8 @@ QString headersText(const QList<QPair<QByteArray, QByteArray>>& headers) {
 // Failure texts come from the network layer and may quote the request address; the secret in its
 // query must not reach the log.
 QString withoutSecret(QString text) {
+  static const QRegularExpression query(QStringLiteral("\\?[^\\s\"']*app_secret=[^\\s\"']*"));
+  text.remove(query);
   const QString secret = ServiceSettings::instance().appSecret;
   if (secret.isEmpty()) return text;
   text.replace(secret, QStringLiteral("<hidden>"));

@@ -19,7 +19,7 @@ class ServiceSettings {
   QString appSecret = QStringLiteral("zv_secret_dev");
   QString language = QStringLiteral("zh");
   /// Picture shown for a participant whose answer carries no current entry.
-  QString defaultPicture = QStringLiteral("http://127.0.0.1:18642/images/default_picture.png");
+  QString defaultPicture = QStringLiteral("http://127.0.0.1:18642/images/default.png");
   /// Connect and receive time-out of every request.
   std::chrono::milliseconds timeout{20000};
 };
