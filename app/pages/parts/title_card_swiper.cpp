@@ -1,0 +1,93 @@
+#include "app/pages/parts/title_card_swiper.h"
+
+#include <QPainter>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "app/managers/app_services.h"
+#include "app/models/data_model.h"
+#include "app/pages/parts/asset_image.h"
+#include "app/pages/parts/cover_image.h"
+#include "app/pages/parts/tittle_image.h"
+
+TitleCardSwiper::TitleCardSwiper(QGraphicsItem* parent)
+    : QGraphicsObject(parent),
+      scope_(app::AppServices::scheduler()),
+      move_(std::make_unique<engine::AnimationController>(scope_.scheduler(), kMove)) {
+  setFlag(ItemClipsChildrenToShape);
+  move_->setCurve(engine::curves::elasticOut(kElasticPeriod));
+  scope_.adopt(move_->addListener([this] {
+    placePages();
+    update();
+  }));
+  scope_.adopt(move_->addStatusListener([this](engine::AnimationStatus s) {
+    if (s != engine::AnimationStatus::Completed) return;
+    currentPage_ = (currentPage_ + 1) % (card_ ? 2 : 1);
+    move_->reset();
+  }));
+  syncRecord();
+  scope_.every(kTurnPeriod, [this] { onTurn(); });
+}
+
+TitleCardSwiper::~TitleCardSwiper() {
+  scope_.close();
+  move_.reset();
+}
+
+int TitleCardSwiper::pageCount() {
+  return DataModel::titleVo ? 2 : 1;
+}
+
+QString TitleCardSwiper::titleImagePath(int index) {
+  if (index < 0 || index >= DataModel::titleImages.size())
+    throw std::out_of_range("title picture index " + std::to_string(index) + " out of range");
+  return DataModel::titleImages[index];
+}
+
+double TitleCardSwiper::offset() const {
+  return currentPage_ + move_->curvedValue();
+}
+
+double TitleCardSwiper::pagePosition(int index) const {
+  const int pages = card_ ? 2 : 1;
+  if (pages == 1) return 0;
+  double rel = std::fmod(index - offset(), double(pages));
+  if (rel < -1) rel += pages;
+  if (rel > pages - 1) rel -= pages;
+  return rel;
+}
+
+void TitleCardSwiper::onTurn() {
+  syncRecord();
+  if (!card_ || move_->isAnimating()) return;
+  move_->forward();
+}
+
+void TitleCardSwiper::syncRecord() {
+  const auto record = DataModel::titleVo;
+  if (record == shownRecord_) return;
+  shownRecord_ = record;
+  delete card_;
+  card_ = record ? new TittleImage(record, this) : nullptr;
+  if (!card_) {
+    move_->reset();
+    currentPage_ = 0;
+  }
+  placePages();
+  update();
+}
+
+void TitleCardSwiper::placePages() {
+  if (card_) card_->setPos(pagePosition(1) * kWidth, 0);
+}
+
+void TitleCardSwiper::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
+  p->save();
+  p->setClipRect(boundingRect());
+  p->setRenderHint(QPainter::SmoothPixmapTransform);
+  const double left = pagePosition(0) * kWidth + kPictureGap;
+  drawImageContain(*p, assetImage(titleImagePath(0)),
+                   QRectF(left, 0, kWidth - 2 * kPictureGap, kHeight));
+  p->restore();
+}

@@ -1,0 +1,156 @@
+#include "app/untils/network_img.h"
+
+#include <QGraphicsScene>
+#include <QPainter>
+#include <algorithm>
+
+#include "app/managers/app_services.h"
+#include "app/managers/http_manager.h"
+#include "app/pages/parts/asset_image.h"
+#include "app/pages/parts/cover_image.h"
+#include "app/pages/parts/spinner.h"
+#include "engine/net/qt_http_transport.h"
+#include "engine/ui/image_loader.h"
+
+namespace {
+
+const QColor kSpinnerColour = QColor(0xFFD0D0D0);
+const char* const kHolderName = "NetwordImgLoader";
+
+/// Keeps a scene's loader alive exactly as long as the scene: a child object of the scene.
+class LoaderHolder : public QObject {
+ public:
+  LoaderHolder(QGraphicsScene& scene, std::shared_ptr<engine::ImageLoader> l)
+      : QObject(&scene), loader(std::move(l)) {
+    setObjectName(kHolderName);
+  }
+  std::shared_ptr<engine::ImageLoader> loader;
+};
+
+LoaderHolder* holderOf(QGraphicsScene& scene) {
+  return dynamic_cast<LoaderHolder*>(
+      scene.findChild<QObject*>(kHolderName, Qt::FindDirectChildrenOnly));
+}
+
+std::shared_ptr<engine::ImageLoader> makeDefaultLoader() {
+  // Pictures go over the same transport as the service requests when one is set (the stand-in's
+  // scripted one in tests); otherwise over a Qt Network transport of their own, made on demand.
+  auto own = std::make_shared<std::shared_ptr<engine::HttpTransport>>();
+  engine::ImageLoader::Fetch fetch = [own](const QUrl& url, engine::ImageLoader::FetchDone done) {
+    std::shared_ptr<engine::HttpTransport> transport = HttpManager::httpClient;
+    if (!transport) {
+      if (!*own) *own = std::make_shared<engine::QtHttpTransport>();
+      transport = *own;
+    }
+    engine::ImageLoader::transportFetch(transport)(url, std::move(done));
+  };
+  engine::ImageLoader::Options options;
+  options.diskDir = engine::ImageLoader::defaultDiskDir();
+  return std::make_shared<engine::ImageLoader>(app::AppServices::scheduler(), std::move(fetch),
+                                               options);
+}
+
+}  // namespace
+
+NetwordImg::NetwordImg(QString url, QSizeF size, QGraphicsItem* parent)
+    : QGraphicsObject(parent), url_(std::move(url)), size_(size) {
+  const double d = std::clamp(std::min(size.width(), size.height()) * 0.4, 10.0, 40.0);
+  spinner_ = new Spinner(d, kSpinnerColour, std::max(2.0, d / 10), this);
+  placeSpinner();
+}
+
+NetwordImg::~NetwordImg() {
+  request_.cancel();
+}
+
+void NetwordImg::installLoader(QGraphicsScene& scene, std::shared_ptr<engine::ImageLoader> loader) {
+  if (LoaderHolder* h = holderOf(scene)) {
+    h->loader = std::move(loader);
+    return;
+  }
+  new LoaderHolder(scene, std::move(loader));
+}
+
+engine::ImageLoader& NetwordImg::loaderFor(QGraphicsScene& scene) {
+  LoaderHolder* h = holderOf(scene);
+  if (!h) h = new LoaderHolder(scene, makeDefaultLoader());
+  return *h->loader;
+}
+
+void NetwordImg::setUrl(const QString& url) {
+  if (url == url_ && started_) return;
+  url_ = url;
+  request_.cancel();
+  started_ = false;
+  start();
+}
+
+void NetwordImg::setFit(Fit fit) {
+  fit_ = fit;
+  update();
+}
+
+void NetwordImg::setSize(QSizeF size) {
+  prepareGeometryChange();
+  size_ = size;
+  placeSpinner();
+}
+
+bool NetwordImg::spinnerShown() const {
+  return spinner_->isVisible();
+}
+
+void NetwordImg::placeSpinner() {
+  const QRectF r = spinner_->boundingRect();
+  spinner_->setPos(size_.width() / 2 - r.width() / 2, size_.height() / 2 - r.height() / 2);
+}
+
+QVariant NetwordImg::itemChange(GraphicsItemChange change, const QVariant& value) {
+  if (change == ItemSceneHasChanged && scene() && !started_) start();
+  return QGraphicsObject::itemChange(change, value);
+}
+
+void NetwordImg::start() {
+  if (!scene()) return;
+  started_ = true;
+  if (url_.trimmed().isEmpty()) {
+    show(State::Failed, {});
+    return;
+  }
+  engine::ImageLoader& loader = loaderFor(*scene());
+  if (auto image = loader.cached(url_)) {
+    show(State::Loaded, *image);
+    return;
+  }
+  show(State::Loading, {});
+  request_ = loader.load(url_, [this](const engine::ImageResult& result) {
+    show(result.ok() ? State::Loaded : State::Failed, result.image);
+  });
+}
+
+void NetwordImg::show(State state, const QImage& image) {
+  state_ = state;
+  image_ = image;
+  spinner_->setVisible(state == State::Loading);
+  update();
+}
+
+void NetwordImg::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
+  p->setRenderHint(QPainter::SmoothPixmapTransform);
+  const QRectF box = boundingRect();
+  if (state_ == State::Loaded) {
+    if (fit_ == Fit::Cover)
+      drawImageCover(*p, image_, box);
+    else
+      drawImageContain(*p, image_, box);
+  } else if (state_ == State::Failed) {
+    // The error picture fills the width, centred, cut to the box.
+    const QImage error = assetImage(errorPicture);
+    if (error.isNull() || error.width() == 0) return;
+    const double h = box.width() * error.height() / error.width();
+    p->save();
+    p->setClipRect(box);
+    p->drawImage(QRectF(0, box.center().y() - h / 2, box.width(), h), error);
+    p->restore();
+  }
+}
