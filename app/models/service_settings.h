@@ -18,8 +18,12 @@ class ServiceSettings {
   /// Sent in every request's query; never written to a log.
   QString appSecret = QStringLiteral("zv_secret_dev");
   QString language = QStringLiteral("zh");
-  /// Picture shown for a participant whose answer carries no current entry.
-  QString defaultPicture = QStringLiteral("http://127.0.0.1:18642/images/default.png");
+  /// Picture shown for a participant whose answer carries no current entry: a full address, or a
+  /// path beginning with "/" on the service's host (so it follows `baseUrl`).
+  QString defaultPicture = QStringLiteral("/images/default.png");
   /// Connect and receive time-out of every request.
   std::chrono::milliseconds timeout{20000};
+
+  /// `defaultPicture` as a full address.
+  QString defaultPictureUrl() const;
 };

@@ -36,7 +36,7 @@ std::shared_ptr<UserVo> UserVo::fromJson(const QJsonObject& json) {
 
   const QJsonValue entry = json.value(QStringLiteral("entryCompetitionCurrent"));
   if (entry.isNull() || entry.isUndefined()) {
-    vo->pic = ServiceSettings::instance().defaultPicture;
+    vo->pic = ServiceSettings::instance().defaultPictureUrl();
   } else {
     const QJsonObject current =
         JsonFields::objectOrEmpty(json, QStringLiteral("entryCompetitionCurrent"));

@@ -62,7 +62,7 @@ TEST(UserRecord, ScoresReadFromTextOrNumber) {
     EXPECT_EQ(vo->score2, expected);
   }
   for (const QJsonValue& bad : {QJsonValue("abc"), QJsonValue(QJsonValue::Null), QJsonValue(""),
-                               QJsonValue(true), QJsonValue("nan")}) {
+                                QJsonValue(true), QJsonValue("nan")}) {
     try {
       allUsersRecord(participant("p", {{"score1", 1}, {"score2", bad}}));
       ADD_FAILURE() << "accepted " << JsonFields::textOf(bad).toStdString();
@@ -88,6 +88,16 @@ TEST(UserRecord, PictureOfTheCurrentEntry) {
   for (const auto& [extra, expected] : cases)
     EXPECT_EQ(UserVo::fromJson(participant("p", extra))->pic, expected);
   ServiceSettings::instance() = ServiceSettings{};
+}
+
+// Catches a default picture that stays on the default host when the service moves.
+TEST(UserRecord, DefaultPictureFollowsTheService) {
+  auto& settings = ServiceSettings::instance();
+  EXPECT_EQ(UserVo::fromJson(participant("p"))->pic, "http://127.0.0.1:18642/images/default.png");
+  settings.baseUrl = "https://gp.example.org:8443/svc/api.php";
+  EXPECT_EQ(UserVo::fromJson(participant("p"))->pic,
+            "https://gp.example.org:8443/images/default.png");
+  settings = ServiceSettings{};
 }
 
 // Catches flight counts not parsed from their text form, defaults other than 0, and bad counts
@@ -158,7 +168,7 @@ TEST(TitleRecord, DetailFields) {
   EXPECT_EQ(vo->trackPoints, (std::vector<double>{0, 0.154, 0.286, 1}));
 
   for (const QJsonValue& bad : {QJsonValue("0,,1"), QJsonValue("0,1,"), QJsonValue("a"),
-                               QJsonValue(""), QJsonValue(0.5), QJsonValue(QJsonValue::Null)}) {
+                                QJsonValue(""), QJsonValue(0.5), QJsonValue(QJsonValue::Null)}) {
     QJsonObject d = detail;
     d["type1"] = QJsonObject{{"track_point", bad}};
     EXPECT_THROW(UserTitleVo::fromJson(d), FormatError) << JsonFields::textOf(bad).toStdString();

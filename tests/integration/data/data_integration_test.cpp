@@ -41,7 +41,6 @@ class DataIntegration : public ::testing::Test, public testing_support::WithQtAp
     auto& settings = ServiceSettings::instance();
     settings = ServiceSettings{};
     settings.baseUrl = standin_->baseUrl();
-    settings.defaultPicture = standin_->origin() + "/images/default.png";
     DataModel::clearAll();
   }
   void TearDown() override {
@@ -139,12 +138,15 @@ TEST_F(DataIntegration, ParticipantsAndTopList) {
   EXPECT_EQ(all.changed, 0);
   ASSERT_GE(DataModel::allUserslist.size(), 40u);
   bool cjk = false;
+  int defaultPictures = 0;
   for (const auto& u : DataModel::allUserslist) {
+    defaultPictures += u->pic == standin().origin() + "/images/default.png";
     EXPECT_TRUE(u->headerUrl.startsWith(standin().origin())) << u->headerUrl.toStdString();
     EXPECT_TRUE(u->score1 && u->score2);
     cjk = cjk || u->nickname.front().unicode() > 0x2E80;
   }
   EXPECT_TRUE(cjk);
+  EXPECT_GT(defaultPictures, 0);
   EXPECT_EQ(DataModel::lastAllUserslist, DataModel::allUserslist);
 
   fetchTop(42);
