@@ -163,7 +163,8 @@ std::string pngBytes(const QImage& image) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
+  // Light compression: pictures are made on request, and speed matters more than size here.
+  image.save(&buffer, "PNG", 70);
   return bytes.toStdString();
 }
 

@@ -1,7 +1,7 @@
 #include "standin_server.h"
 
 #include <charconv>
-#include <iostream>
+#include <cstdio>
 #include <stdexcept>
 
 #include "update_archive.h"
@@ -123,7 +123,9 @@ int StandinServer::start() {
       // The path only: the query carries the app secret, which never goes to a log.
       std::string line = req.method + " " + req.path + " -> " + std::to_string(res.status);
       if (!req.body.empty()) line += "  " + req.body.substr(0, 160);
-      std::cerr << line << std::endl;
+      line += '\n';
+      // One write per line, so lines of concurrent requests do not interleave.
+      std::fwrite(line.data(), 1, line.size(), stderr);
     });
   }
   if (options_.live) liveClock_ = std::thread([this] { runLiveClock(); });

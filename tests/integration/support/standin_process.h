@@ -17,6 +17,17 @@ struct FaultArgs {
   std::string msg;    // "code": the answer's "msg"
   int count = -1;     // how many requests the fault applies to; -1 for all of them
   std::string field;  // "wrongtypes": only "score", "uids" or "contest"; empty for all
+
+  // Setters for one-line use, e.g. FaultArgs().withCount(2) (GCC 12 warns about designated
+  // initialisers that leave members out).
+  FaultArgs& withMs(int value) { return ms = value, *this; }
+  FaultArgs& withCode(int value, std::string message = "") {
+    code = value;
+    msg = std::move(message);
+    return *this;
+  }
+  FaultArgs& withCount(int value) { return count = value, *this; }
+  FaultArgs& withField(std::string value) { return field = std::move(value), *this; }
 };
 
 /// Runs the real stand-in competition service (ZV_STANDIN_PATH) on an ephemeral loopback port
