@@ -1,0 +1,24 @@
+#pragma once
+
+#include "camhive/client/camhive_platform_interface.h"
+#include "engine/channel/messenger.h"
+#include "engine/channel/method_channel.h"
+
+/// CamhivePlatform over the method channel "camhive". An error reply becomes the operation's
+/// default (an empty list, false, no frame, nothing); a missing plug-in or a reply of the wrong
+/// shape is raised to the caller.
+class MethodChannelCamhive : public CamhivePlatform {
+ public:
+  explicit MethodChannelCamhive(engine::channel::Messenger& messenger);
+
+  engine::channel::Messenger& messenger() const { return *messenger_; }
+
+  void getDeviceList(CamhiveCallback<QStringList> done) override;
+  void open(int camNum, int deviceIndex, CamhiveCallback<bool> done) override;
+  void captureFrame(int camNum, CamhiveCallback<std::optional<CamhiveFrame>> done) override;
+  void release(int camNum, CamhiveCallback<void> done) override;
+
+ private:
+  engine::channel::Messenger* messenger_;
+  engine::channel::MethodChannel methodChannel_;
+};
