@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <cstdlib>
 #include <string>
@@ -11,11 +12,16 @@
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QString ownRuntimeDir;
-  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+  const QString home = qEnvironmentVariable("HOME");
+  const bool homeWritable = !home.isEmpty() && QFileInfo(home).isWritable();
+  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") || !homeWritable) {
     std::string dir = "/tmp/assets_tests_runtime_XXXXXX";
     if (mkdtemp(dir.data())) {
       ownRuntimeDir = QString::fromStdString(dir);
-      qputenv("XDG_RUNTIME_DIR", QByteArray(dir.c_str()));
+      if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        qputenv("XDG_RUNTIME_DIR", QByteArray(dir.c_str()));
+      // The media backend keeps its plug-in registry under the home folder.
+      if (!homeWritable) qputenv("HOME", QByteArray(dir.c_str()));
     }
   }
   int result = 0;
