@@ -17,14 +17,13 @@ namespace {
 const QColor kSpinnerColour = QColor(0xFFD0D0D0);
 const char* const kHolderName = "NetwordImgLoader";
 
-/// Keeps a scene's loader alive exactly as long as the scene: a child object of the scene.
+/// Finds a scene's loader: a child object of the scene holding the installed loader, or the one
+/// its pictures share.
 class LoaderHolder : public QObject {
  public:
-  LoaderHolder(QGraphicsScene& scene, std::shared_ptr<engine::ImageLoader> l)
-      : QObject(&scene), loader(std::move(l)) {
-    setObjectName(kHolderName);
-  }
-  std::shared_ptr<engine::ImageLoader> loader;
+  explicit LoaderHolder(QGraphicsScene& scene) : QObject(&scene) { setObjectName(kHolderName); }
+  std::shared_ptr<engine::ImageLoader> installed;
+  std::weak_ptr<engine::ImageLoader> shared;
 };
 
 LoaderHolder* holderOf(QGraphicsScene& scene) {
@@ -61,20 +60,27 @@ NetwordImg::NetwordImg(QString url, QSizeF size, QGraphicsItem* parent)
 
 NetwordImg::~NetwordImg() {
   request_.cancel();
+  loader_.reset();  // the last picture of a scene takes the shared loader with it
 }
 
 void NetwordImg::installLoader(QGraphicsScene& scene, std::shared_ptr<engine::ImageLoader> loader) {
-  if (LoaderHolder* h = holderOf(scene)) {
-    h->loader = std::move(loader);
-    return;
-  }
-  new LoaderHolder(scene, std::move(loader));
+  LoaderHolder* h = holderOf(scene);
+  if (!h) h = new LoaderHolder(scene);
+  h->installed = std::move(loader);
 }
 
-engine::ImageLoader& NetwordImg::loaderFor(QGraphicsScene& scene) {
+std::shared_ptr<engine::ImageLoader> NetwordImg::loaderFor(QGraphicsScene& scene) {
   LoaderHolder* h = holderOf(scene);
-  if (!h) h = new LoaderHolder(scene, makeDefaultLoader());
-  return *h->loader;
+  if (!h) h = new LoaderHolder(scene);
+  if (h->installed) return h->installed;
+  // The window's scene outlives the scheduler at shut-down; a loader the scene kept would then
+  // hand results to a scheduler that is gone. Held by the pictures, it goes with the screens.
+  auto loader = h->shared.lock();
+  if (!loader) {
+    loader = makeDefaultLoader();
+    h->shared = loader;
+  }
+  return loader;
 }
 
 void NetwordImg::setUrl(const QString& url) {
@@ -117,13 +123,13 @@ void NetwordImg::start() {
     show(State::Failed, {});
     return;
   }
-  engine::ImageLoader& loader = loaderFor(*scene());
-  if (auto image = loader.cached(url_)) {
+  loader_ = loaderFor(*scene());
+  if (auto image = loader_->cached(url_)) {
     show(State::Loaded, *image);
     return;
   }
   show(State::Loading, {});
-  request_ = loader.load(url_, [this](const engine::ImageResult& result) {
+  request_ = loader_->load(url_, [this](const engine::ImageResult& result) {
     show(result.ok() ? State::Loaded : State::Failed, result.image);
   });
 }

@@ -39,12 +39,14 @@ class NetwordImg : public QGraphicsObject {
   const QImage& image() const { return image_; }
   bool spinnerShown() const;
 
-  /// Makes `loader` the one the pictures of `scene` load through (tests install one over a
-  /// scripted fetch). Without one, the first picture creates the scene's loader: disk cache
-  /// under the cache location, fetches over the service client's transport when one is set.
+  /// Makes `loader` the one the pictures of `scene` load through, for the life of the scene
+  /// (tests install one over a scripted fetch).
   static void installLoader(QGraphicsScene& scene, std::shared_ptr<engine::ImageLoader> loader);
-  /// The loader of `scene`, created on first use.
-  static engine::ImageLoader& loaderFor(QGraphicsScene& scene);
+  /// The loader of `scene`. Without an installed one, the pictures of the scene share one made on
+  /// demand (disk cache under the cache location, fetches over the service client's transport
+  /// when one is set) that lives while any of them does, so it never outlives the screens and
+  /// the scheduler they run on.
+  static std::shared_ptr<engine::ImageLoader> loaderFor(QGraphicsScene& scene);
 
   QRectF boundingRect() const override { return QRectF(QPointF(0, 0), size_); }
   void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override;
@@ -63,6 +65,7 @@ class NetwordImg : public QGraphicsObject {
   State state_ = State::Loading;
   QImage image_;
   Spinner* spinner_ = nullptr;
+  std::shared_ptr<engine::ImageLoader> loader_;
   engine::Handle request_;
   bool started_ = false;
 };

@@ -110,7 +110,8 @@ TEST(NetwordImg, AnswerAfterTheViewClosedIsHarmless) {
 }
 
 // Catches a scene loader that bypasses the service client's transport (tests could not script
-// pictures, and the stand-in could not serve them) or asks with the wrong method.
+// pictures, and the stand-in could not serve them), asks with the wrong method, or outlives the
+// pictures that use it.
 TEST(NetwordImg, DefaultLoaderFetchesThroughTheServiceTransport) {
   AppHarness h;
   auto transport = std::make_shared<engine::FakeHttpTransport>(h.scheduler);
@@ -129,6 +130,12 @@ TEST(NetwordImg, DefaultLoaderFetchesThroughTheServiceTransport) {
   ASSERT_EQ(transport->countFor(path), 1u);
   EXPECT_EQ(transport->requests().back().method, "GET");
   EXPECT_EQ(img->state(), NetwordImg::State::Loaded);
+
+  // The shared loader lives with the pictures, not with the scene: at shut-down the scene
+  // outlives the scheduler the loader hands its results to.
+  std::weak_ptr<engine::ImageLoader> loader = NetwordImg::loaderFor(h.scene());
+  delete img;
+  EXPECT_TRUE(loader.expired());
 }
 
 // Catches a spinner that keeps ticking on a covered screen.
