@@ -88,6 +88,7 @@ void CompetitionService::resetLocked() {
   login_.settings() =
       LoginSettings{options_.loginConfirmAfterPolls, options_.loginRefused, options_.loginClosed};
   live_.setEnabled(options_.live);
+  liveClocked_ = options_.live;
   updateVersion_ = options_.updateVersion;
   updateForced_ = options_.updateForced;
   requests_.clear();
@@ -210,6 +211,7 @@ void CompetitionService::changeLogin(std::optional<int> confirmAfterPolls,
 
 int CompetitionService::liveStep(int count) {
   std::lock_guard lock(mutex_);
+  if (!live_.enabled()) liveClocked_ = false;
   for (int i = 0; i < count; ++i) live_.step(fixtures_);
   return live_.steps();
 }
@@ -217,11 +219,12 @@ int CompetitionService::liveStep(int count) {
 void CompetitionService::setLive(bool on) {
   std::lock_guard lock(mutex_);
   live_.setEnabled(on);
+  liveClocked_ = on;
 }
 
-bool CompetitionService::liveEnabled() const {
+void CompetitionService::clockTick() {
   std::lock_guard lock(mutex_);
-  return live_.enabled();
+  if (live_.enabled() && liveClocked_) live_.step(fixtures_);
 }
 
 void CompetitionService::setUpdate(const std::string& version, bool forced) {
@@ -244,12 +247,13 @@ json CompetitionService::state() const {
                             {"fpv_type", c.detail.value("fpv_type", 0)},
                             {"participants", c.participants.size()}});
   }
-  return {{"requests", requests_},
-          {"faults", faults_.describe()},
-          {"login", login_.describe()},
-          {"live", {{"enabled", live_.enabled()}, {"steps", live_.steps()}}},
-          {"update", {{"version", updateVersion_}, {"forced", updateForced_}}},
-          {"competitions", competitions}};
+  return {
+      {"requests", requests_},
+      {"faults", faults_.describe()},
+      {"login", login_.describe()},
+      {"live", {{"enabled", live_.enabled()}, {"clocked", liveClocked_}, {"steps", live_.steps()}}},
+      {"update", {{"version", updateVersion_}, {"forced", updateForced_}}},
+      {"competitions", competitions}};
 }
 
 std::string CompetitionService::loginQrText(int id) const {

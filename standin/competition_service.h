@@ -43,11 +43,14 @@ class CompetitionService {
   /// Admin: changes the login behaviour; absent values stay.
   void changeLogin(std::optional<int> confirmAfterPolls, std::optional<bool> refused,
                    std::optional<bool> closed);
-  /// Admin: advances live mode by `count` steps; returns the step reached.
+  /// Admin: advances live mode by `count` steps; returns the step reached. Live mode switched on
+  /// this way is not stepped by the clock, so tests see only their own steps.
   int liveStep(int count);
-  /// Admin: switches live mode on (from its opening state) or off (the full fixture).
+  /// Admin: switches live mode on (from its opening state, stepped by the clock) or off (the
+  /// full fixture).
   void setLive(bool on);
-  bool liveEnabled() const;
+  /// One tick of the live clock: a step when live mode is on and clocked.
+  void clockTick();
   /// Admin: changes the announced update.
   void setUpdate(const std::string& version, bool forced);
   /// Admin: back to the start-up state (faults, logins, live mode, update, counters).
@@ -77,6 +80,7 @@ class CompetitionService {
   FaultTable faults_;
   LoginFlow login_;
   LiveState live_;
+  bool liveClocked_ = false;
   std::string updateVersion_;
   bool updateForced_ = false;
   std::map<std::string, int> requests_;

@@ -128,7 +128,7 @@ int StandinServer::start() {
       std::fwrite(line.data(), 1, line.size(), stderr);
     });
   }
-  if (options_.live) liveClock_ = std::thread([this] { runLiveClock(); });
+  liveClock_ = std::thread([this] { runLiveClock(); });
   return port;
 }
 
@@ -142,9 +142,7 @@ void StandinServer::stop() {
 }
 
 void StandinServer::runLiveClock() {
-  while (stopSignal_.waitFor(options_.livePeriod)) {
-    if (service_->liveEnabled()) service_->liveStep(1);
-  }
+  while (stopSignal_.waitFor(options_.livePeriod)) service_->clockTick();
 }
 
 void StandinServer::routeService() {
@@ -165,8 +163,9 @@ void StandinServer::handleService(const httplib::Request& req, httplib::Response
   const size_t queryAt = req.target.find('?');
   const Params query =
       parseFormText(queryAt == std::string::npos ? "" : req.target.substr(queryAt + 1));
-  const bool formBody =
-      req.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0;
+  // A body without a content type is read as a form too; any other type carries no fields.
+  const std::string type = req.get_header_value("Content-Type");
+  const bool formBody = type.empty() || type.rfind("application/x-www-form-urlencoded", 0) == 0;
   const Params form = parseFormText(formBody ? req.body : "");
 
   const std::optional<Fault> fault = service_->admit(endpoint);

@@ -155,6 +155,8 @@ TEST_F(StandinBehaviour, LiveStepsChangeTimesAndFillTheBracketHeatByHeat) {
     if (timeOf(before[i]["score2"]) != timeOf(after[i]["score2"])) ++changed;
   }
   EXPECT_GE(changed, 1);
+  EXPECT_EQ(jsonOf(standin().get("/admin/state"))["live"]["clocked"], false)
+      << "steps by hand are not mixed with clock steps";
   const json first = match();
   EXPECT_EQ(first["audition"].size(), 27u);
   EXPECT_EQ(first["c"].size(), 3u) << "one heat per step";
