@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <thread>
@@ -45,16 +46,23 @@ int main(int argc, char** argv) {
   }
 
   std::atomic<bool> signalled{false};
-  std::thread signalWaiter([&server, &signalled, stopSignals] {
+  std::atomic<bool> finished{false};
+  std::thread signalWaiter([&server, &signalled, &finished, stopSignals] {
     int received = 0;
     sigwait(&stopSignals, &received);
     signalled = true;
-    server.stop();
+    // A signal that lands before the server's accept loop has begun would otherwise be lost,
+    // so the stop is repeated until serving has ended.
+    while (!finished) {
+      server.stop();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
   });
 
   std::printf("competition-standin listening on 127.0.0.1:%d\n", port);
   std::fflush(stdout);
   const bool served = server.serve();
+  finished = true;
 
   // Serving can also end without a signal (a failed listen): wake the waiter so it can be joined.
   if (!signalled) pthread_kill(signalWaiter.native_handle(), SIGTERM);
