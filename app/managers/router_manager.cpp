@@ -3,6 +3,7 @@
 #include "app/managers/app_services.h"
 #include "app/my_app.h"
 #include "app/pages/login_page.h"
+#include "app/pages/scan_page.h"
 #include "app/pages/user_qrcode_login_page.h"
 #include "engine/navigation/page.h"
 
@@ -30,7 +31,11 @@ std::vector<RouteEntry> buildRoutes() {
                    return std::make_unique<LoginPage>(app::AppServices::scheduler());
                  },
                  Transition::FadeIn, ms700, std::nullopt},
-      RouteEntry{"/scanPage", nullptr, Transition::Fade, std::nullopt, std::nullopt},
+      RouteEntry{"/scanPage",
+                 [](const QVariantList&) -> std::unique_ptr<engine::Page> {
+                   return std::make_unique<ScanPage>(app::AppServices::scheduler());
+                 },
+                 Transition::Fade, std::nullopt, std::nullopt},
       fadeIn("/main", ms700),
       fadeIn("/topPage", ms700),
       fadeIn("/video", ms1000, curves::easeOutCubic()),
