@@ -20,7 +20,7 @@ class QrScanner {
   /// What the scanner reports. Each callback may be empty.
   struct Listener {
     std::function<void(State)> onState;
-    /// The texts of the QR codes found in one picture, in reading order; a code that carries no
+    /// The texts of the QR codes found in one picture, in the order found; a code that carries no
     /// text is an empty string.
     std::function<void(const QStringList&)> onDetect;
     std::function<void(Error)> onError;

@@ -9,9 +9,9 @@
 /// picture is converted to 8-bit grey first. Stateless and thread-safe.
 class QrScannerDecoder {
  public:
-  /// The texts of the QR codes in `frame`, in reading order; empty when none is found or the
+  /// The texts of the QR codes in `frame`, in the order found; empty when none is found or the
   /// frame cannot be read.
   static QStringList decode(const QVideoFrame& frame);
-  /// The texts of the QR codes in `image`, in reading order.
+  /// The texts of the QR codes in `image`, in the order found.
   static QStringList decode(const QImage& image);
 };

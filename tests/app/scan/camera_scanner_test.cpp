@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QGraphicsItem>
+#include <QMediaDevices>
 
 #include "app/pages/scan_page.h"
 #include "app/untils/ok_toast.h"
@@ -71,6 +72,24 @@ TEST(QrScannerCamera, ScanPageWithoutACameraShowsTheError) {
   auto* toast = dynamic_cast<OkToast*>(h.app->toasts().current());
   ASSERT_NE(toast, nullptr);
   EXPECT_EQ(toast->text(), "noCamera");
+  EXPECT_FALSE(page->showsSpinner());
+  EXPECT_FALSE(page->showsPicture());
+}
+
+// Catches the production scan page (route table, Qt's own camera list) crashing or staying silent
+// on a machine without a camera. Skipped where a camera is present.
+TEST(QrScannerCamera, RealRouteOnAMachineWithoutACamera) {
+  AppHarness h;
+  if (!QMediaDevices::videoInputs().isEmpty()) GTEST_SKIP() << "a camera is present";
+  ASSERT_TRUE(h.navigator().pushNamed("/scanPage"));
+  h.advance(400);
+  auto* page = dynamic_cast<ScanPage*>(h.navigator().currentPage());
+  ASSERT_NE(page, nullptr);
+  auto* toast = dynamic_cast<OkToast*>(h.app->toasts().current());
+  ASSERT_NE(toast, nullptr);
+  EXPECT_EQ(toast->text(), "noCamera");
+  h.tap(QPointF(960, 700));  // retries: still no camera, reported again
+  h.advance(0);
   EXPECT_FALSE(page->showsSpinner());
   EXPECT_FALSE(page->showsPicture());
 }
