@@ -23,7 +23,7 @@ class LoginBackdrop : public QGraphicsItem {
   static inline const QString kHint = QStringLiteral("Log in to the KORVEN APP\nScan QR code");
   /// The maker's ownership notice under the title (a setting; the host may change it at start).
   static inline QString ownershipNotice =
-      QStringLiteral("Copyright © 凌澜飞屿 Zelvora Vantorq. All Rights Reserved.");
+      QStringLiteral("Copyright © Zelvora Grand Prix System. All rights reserved.");
   static constexpr double kBandHeight = 200;
 
   /// `hintVisible` false keeps the hint's room but draws nothing there.

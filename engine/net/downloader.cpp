@@ -13,6 +13,19 @@ bool Downloader::isWebUrl(const QUrl& url) {
          (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
+namespace {
+
+// The size the server announced for an uncompressed body; -1 when it announced none (or one that
+// cannot be compared with the bytes written).
+qint64 announcedSize(QNetworkReply* reply, qint64 written) {
+  const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+  if (!length.isValid() || reply->hasRawHeader("Content-Encoding")) return -1;
+  const qint64 total = length.toLongLong();
+  return total > 0 && total >= written ? total : -1;
+}
+
+}  // namespace
+
 struct QtDownloader::Job {
   QString target;
   QFile part;
@@ -67,30 +80,32 @@ Handle QtDownloader::download(const QUrl& url, const QString& target, ProgressFn
   QNetworkReply* reply = manager_->get(request);
   jobs_[reply] = job;
 
+  // Progress is counted from the bytes written, as they arrive: Qt's own progress signal is
+  // throttled and can stay silent for a whole small download.
   QObject::connect(reply, &QNetworkReply::readyRead, manager_.get(), [this, reply] {
     auto it = jobs_.find(reply);
     if (it == jobs_.end()) return;
     Job& j = *it->second;
-    const QByteArray chunk = reply->readAll();
-    if (!j.writeError.isEmpty()) return;
-    if (j.part.write(chunk) != chunk.size()) {
-      // A full disk must not end as a "complete" archive: stop the transfer and report it.
-      j.writeError = "cannot write " + j.part.fileName() + ": " + j.part.errorString();
-      reply->abort();
-      return;
-    }
-    j.written += chunk.size();
+    if (!writeAvailable(reply, j)) return;
+    if (j.onProgress) j.onProgress(j.written, announcedSize(reply, j.written));
   });
-  QObject::connect(reply, &QNetworkReply::downloadProgress, manager_.get(),
-                   [this, reply](qint64 received, qint64 total) {
-                     auto it = jobs_.find(reply);
-                     if (it == jobs_.end() || !it->second->onProgress) return;
-                     it->second->onProgress(received, total > 0 ? total : -1);
-                   });
   QObject::connect(reply, &QNetworkReply::finished, manager_.get(),
                    [this, reply] { finish(reply); });
   job->state->onCancel = [this, reply] { abort(reply); };
   return handle;
+}
+
+bool QtDownloader::writeAvailable(QNetworkReply* reply, Job& job) {
+  const QByteArray chunk = reply->readAll();
+  if (!job.writeError.isEmpty()) return false;
+  if (job.part.write(chunk) != chunk.size()) {
+    // A full disk must not end as a "complete" archive: stop the transfer and report it.
+    job.writeError = "cannot write " + job.part.fileName() + ": " + job.part.errorString();
+    reply->abort();
+    return false;
+  }
+  job.written += chunk.size();
+  return true;
 }
 
 void QtDownloader::fail(const std::shared_ptr<Job>& job, const QString& error) {
@@ -124,13 +139,7 @@ void QtDownloader::finish(QNetworkReply* reply) {
   reply->deleteLater();
 
   // Bytes still buffered when the transfer ended.
-  if (job->writeError.isEmpty() && reply->bytesAvailable() > 0) {
-    const QByteArray rest = reply->readAll();
-    if (job->part.write(rest) != rest.size())
-      job->writeError = "cannot write " + job->part.fileName() + ": " + job->part.errorString();
-    else
-      job->written += rest.size();
-  }
+  if (reply->bytesAvailable() > 0) writeAvailable(reply, *job);
 
   const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   QString error = job->writeError;

@@ -61,6 +61,8 @@ class QtDownloader : public Downloader {
  private:
   struct Job;
   void finish(QNetworkReply* reply);
+  /// Appends what the reply holds to the job's file; false when writing failed (it aborts).
+  static bool writeAvailable(QNetworkReply* reply, Job& job);
   void fail(const std::shared_ptr<Job>& job, const QString& error);
   void abort(QNetworkReply* reply);
 

@@ -1,0 +1,160 @@
+// The plain file downloader against tiny HTTP servers on loopback that answer in ways the
+// stand-in does not: without a size, with an error status, or cut off mid-body. Waits are for real
+// network I/O, bounded; nothing asserts timing.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "engine/core/manual_scheduler.h"
+#include "engine/net/downloader.h"
+#include "support/qt_app.h"
+
+namespace {
+
+/// Answers every connection with one canned response, then closes it. With `held` set, the
+/// bytes from `held` on wait until `release()`, so a test can watch a download mid-way.
+class CannedServer {
+ public:
+  explicit CannedServer(QByteArray response, qsizetype held = -1)
+      : response_(std::move(response)), held_(held) {
+    server_.listen(QHostAddress::LocalHost, 0);
+    QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
+      while (QTcpSocket* socket = server_.nextPendingConnection()) {
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+          request_ += socket->readAll();
+          if (!request_.contains("\r\n\r\n")) return;
+          if (held_ < 0) {
+            socket->write(response_);
+            socket->disconnectFromHost();
+            return;
+          }
+          socket->write(response_.left(held_));
+          waiting_ = socket;
+        });
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+      }
+    });
+  }
+  /// Sends the held bytes and closes.
+  void release() {
+    if (!waiting_) return;
+    waiting_->write(response_.mid(held_));
+    waiting_->disconnectFromHost();
+  }
+  QUrl url(const QString& path = "/zelvora_vantorq.zip") const {
+    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path));
+  }
+
+ private:
+  QTcpServer server_;
+  QByteArray response_;
+  qsizetype held_;
+  QByteArray request_;
+  QPointer<QTcpSocket> waiting_;
+};
+
+class DownloaderTest : public ::testing::Test, public testing_support::WithQtApp {
+ protected:
+  struct Run {
+    std::vector<std::pair<qint64, qint64>> progress;
+    std::optional<engine::DownloadResult> result;
+  };
+  Run download(const QUrl& url) {
+    Run run;
+    downloader.download(
+        url, target(),
+        [&run](qint64 received, qint64 total) { run.progress.emplace_back(received, total); },
+        [&run](const engine::DownloadResult& r) { run.result = r; });
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          scheduler.runPending();
+          return run.result.has_value();
+        },
+        15000));
+    return run;
+  }
+  QString target() const { return dir.path() + "/zelvora_vantorq.zip"; }
+  QByteArray readTarget() const {
+    QFile f(target());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+
+  engine::ManualScheduler scheduler;
+  engine::QtDownloader downloader{scheduler};
+  QTemporaryDir dir;
+};
+
+}  // namespace
+
+// Catches an answer without a size reported with a bogus total (it must be -1 while it runs) or
+// not saved whole.
+TEST_F(DownloaderTest, NoAnnouncedSizeReportsMinusOne) {
+  // Chunked transfer: the usual way a server streams what it cannot size beforehand.
+  const QByteArray head =
+      "HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\nTransfer-Encoding: chunked\r\n"
+      "Connection: close\r\n\r\n";
+  const QByteArray first = "3e8\r\n" + QByteArray(1000, 'z') + "\r\n";
+  const QByteArray payload(70000, 'z');
+  const QByteArray rest =
+      QByteArray::number(69000, 16) + "\r\n" + QByteArray(69000, 'z') + "\r\n0\r\n\r\n";
+  CannedServer server(head + first + rest, head.size() + first.size());
+  std::vector<std::pair<qint64, qint64>> progress;
+  std::optional<engine::DownloadResult> result;
+  downloader.download(
+      server.url(), target(),
+      [&](qint64 received, qint64 total) { progress.emplace_back(received, total); },
+      [&](const engine::DownloadResult& r) { result = r; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !progress.empty(); }, 15000));
+  EXPECT_EQ(progress.back().second, -1);
+  EXPECT_GT(progress.back().first, 0);
+  EXPECT_LE(progress.back().first, 1000);
+  EXPECT_FALSE(QFile::exists(target())) << "nothing under the real name while it runs";
+
+  server.release();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 15000));
+  ASSERT_TRUE(result->ok) << result->error.toStdString();
+  EXPECT_EQ(progress.back().first, payload.size());
+  EXPECT_EQ(readTarget(), payload);
+}
+
+// Catches an error page or a cut-off body saved as the archive, or a failure that destroys the
+// archive already in the folder.
+TEST_F(DownloaderTest, FailuresLeaveNoArchiveBehind) {
+  {
+    QFile old(target());
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("previous archive");
+  }
+  const struct {
+    const char* name;
+    QByteArray response;
+  } cases[] = {
+      {"not found", "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found"},
+      {"server error", "HTTP/1.1 503 Busy\r\nContent-Length: 4\r\n\r\nbusy"},
+      {"cut off", "HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n" + QByteArray(100, 'x')},
+  };
+  for (const auto& c : cases) {
+    CannedServer server(c.response);
+    const Run run = download(server.url());
+    ASSERT_TRUE(run.result) << c.name;
+    EXPECT_FALSE(run.result->ok) << c.name;
+    EXPECT_FALSE(run.result->error.isEmpty()) << c.name;
+    EXPECT_EQ(readTarget(), "previous archive") << c.name;
+    EXPECT_FALSE(QFile::exists(target() + ".part")) << c.name;
+  }
+}
+
+// Catches a downloader that fetches a local file or another scheme when the address says so.
+TEST_F(DownloaderTest, RefusesAddressesThatAreNotWeb) {
+  for (const char* url : {"file:///etc/hostname", "ftp://127.0.0.1/a.zip", "qrc:/a.zip"}) {
+    const Run run = download(QUrl(url));
+    ASSERT_TRUE(run.result) << url;
+    EXPECT_FALSE(run.result->ok) << url;
+    EXPECT_FALSE(QFile::exists(target())) << url;
+  }
+}

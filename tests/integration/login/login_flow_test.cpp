@@ -1,0 +1,165 @@
+// The login screen, the entry page and the update download over the real Qt transport against
+// the real stand-in service on loopback. The screens' own timers run on virtual time, advanced
+// while the Qt loop carries the real network I/O; waits are bounded and nothing asserts timing.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/managers/http_manager.h"
+#include "app/managers/router_manager.h"
+#include "app/models/data_model.h"
+#include "app/models/service_settings.h"
+#include "app/pages/login_page.h"
+#include "app/pages/user_qrcode_login_page.h"
+#include "app/untils/app_forced_upgrade_data.h"
+#include "app/untils/big_purple_btn.h"
+#include "app/untils/my_consts.h"
+#include "app/untils/toast_upgrade_factory.h"
+#include "engine/net/qt_http_transport.h"
+#include "support/app_harness.h"
+#include "support/standin_process.h"
+
+using zv::integration::StandinProcess;
+
+namespace {
+
+/// Marks the boards' route, which a later screen fills.
+class BoardsMarker : public engine::Page {
+ public:
+  using Page::Page;
+};
+
+std::vector<engine::RouteEntry> routesWithBoardsMarker(engine::Scheduler& s) {
+  auto routes = RouterManager::routes();
+  for (auto& r : routes)
+    if (r.name == "/main")
+      r.factory = [&s](const QVariantList&) { return std::make_unique<BoardsMarker>(s); };
+  return routes;
+}
+
+class LoginFlow : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { standin_ = new StandinProcess({"--login-confirm-after", "0"}); }
+  static void TearDownTestSuite() {
+    delete standin_;
+    standin_ = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(standin_->started()) << standin_->error();
+    ASSERT_TRUE(standin_->reset());
+    ASSERT_TRUE(standin_->setLogin(0, false, false));
+    HttpManager::httpClient = std::make_shared<engine::QtHttpTransport>();
+    HttpManager::retryCount = 0;
+    ServiceSettings::instance() = ServiceSettings{};
+    ServiceSettings::instance().baseUrl = standin_->baseUrl();
+    DataModel::clearAll();
+    AppForcedUpgradeData::reset();
+    MyConsts::isDialogOpen = false;
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&h.scene(), &activate);
+  }
+  void TearDown() override {
+    AppForcedUpgradeData::reset();
+    AppForcedUpgradeData::platform = {};
+    HttpManager::httpClient.reset();
+    DataModel::clearAll();
+    ServiceSettings::instance() = ServiceSettings{};
+  }
+
+  /// Spins the Qt loop (real I/O) and virtual time together until `done` holds.
+  bool waitFor(const std::function<bool()>& done, int limit_ms = 20000) {
+    return QTest::qWaitFor(
+        [&] {
+          h.advance(50);
+          return done();
+        },
+        limit_ms);
+  }
+  QString route() { return h.navigator().currentRoute(); }
+
+  StandinProcess& standin() { return *standin_; }
+  static inline StandinProcess* standin_ = nullptr;
+  testing_support::AppHarness h{routesWithBoardsMarker(h.scheduler)};
+};
+
+}  // namespace
+
+// Catches a break anywhere on the operator's road: the stand-in's QR code shown and polled, the
+// simulated phone confirmation leading to the entry page, and a typed 42 fetching competition 42
+// and opening the boards.
+TEST_F(LoginFlow, SignInThenEnterCompetitionByCode) {
+  h.app->start();
+  auto* login = dynamic_cast<UserQrcodeLoginPage*>(h.navigator().currentPage());
+  ASSERT_NE(login, nullptr);
+  ASSERT_TRUE(waitFor([&] { return !login->qrcode().isEmpty(); }));
+  EXPECT_TRUE(login->qrcode().startsWith(standin().origin())) << login->qrcode().toStdString();
+  ASSERT_TRUE(waitFor([&] { return standin().requestCount("queryLoginQrcode") >= 2; }));
+  EXPECT_EQ(route(), "/userLogin") << "no sign-in before the phone confirmed";
+
+  ASSERT_TRUE(standin().confirmLogin());
+  ASSERT_TRUE(waitFor([&] { return route() == "/login"; }));
+  h.advance(1000);
+
+  auto* entry = dynamic_cast<LoginPage*>(h.navigator().currentPage());
+  ASSERT_NE(entry, nullptr);
+  QTest::keyClicks(h.canvas.get(), "42");
+  QTest::keyClick(h.canvas.get(), Qt::Key_Return);
+  ASSERT_TRUE(waitFor([&] { return route() == "/main"; }));
+  EXPECT_EQ(MyConsts::competitionId, 42);
+  ASSERT_NE(DataModel::titleVo, nullptr);
+  EXPECT_FALSE(DataModel::titleVo->name.isEmpty());
+  EXPECT_FALSE(DataModel::allUserslist.empty());
+  EXPECT_EQ(standin().requestCount("competitionDetail"), 1) << "one Enter, one fetch";
+  EXPECT_EQ(standin().requestCount("competitionUserAll"), 1);
+  EXPECT_EQ(standin().requestCount("competitionGetMatch"), 1);
+}
+
+// Catches an update download that does not fetch the stand-in's archive into the Downloads
+// folder, reports no progress, or quits before the archive was revealed.
+TEST_F(LoginFlow, UpdateDownloadsTheArchiveWithProgress) {
+  ASSERT_TRUE(standin().setUpdate("1.2.0", true));
+  QTemporaryDir downloads;
+  std::vector<double> progress;
+  engine::Handle watch =
+      MyConsts::appOtaProgress().observe([&progress](const double& v) { progress.push_back(v); });
+  QStringList revealed;
+  int quits = 0;
+  auto& platform = AppForcedUpgradeData::platform;
+  platform.downloadsFolder = [&] { return downloads.path(); };
+  platform.reveal = [&](const QString& path,
+                        std::function<void(const engine::RevealResult&)> done) {
+    revealed << path;
+    done({true, "file manager", {}});
+  };
+  platform.quit = [&] { ++quits; };
+
+  h.app->start();
+  ToastUpgradeFactory* card = nullptr;
+  ASSERT_TRUE(waitFor([&] {
+    card = dynamic_cast<ToastUpgradeFactory*>(h.app->dialogs().topContent());
+    return card != nullptr;
+  }));
+  EXPECT_TRUE(card->forced());
+  h.advance(400);
+  BigPurpleBtn* update = card->updateButton();
+  ASSERT_NE(update, nullptr);
+  h.tap(update->mapToScene(update->boundingRect().center()));
+  ASSERT_TRUE(waitFor([&] { return quits == 1; }));
+  watch.cancel();
+
+  const QString target = downloads.path() + "/zelvora_vantorq.zip";
+  EXPECT_EQ(revealed, QStringList{target});
+  QFile file(target);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const auto expected = standin().get("/downloads/zelvora_vantorq.zip");
+  ASSERT_EQ(expected.status, 200);
+  EXPECT_EQ(file.readAll().toStdString(), expected.body);
+  EXPECT_FALSE(QFile::exists(target + ".part"));
+  ASSERT_FALSE(progress.empty());
+  EXPECT_DOUBLE_EQ(progress.back(), 100);
+  EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+}
