@@ -7,12 +7,12 @@
 
 #include "app/managers/router_manager.h"
 #include "app/models/data_model.h"
+#include "app/pages/parts/asset_image.h"
 #include "app/pages/parts/tap_area.h"
 #include "app/pages/user_qrcode_login_page.h"
 #include "app/untils/fonts.h"
 #include "app/untils/my_consts.h"
 #include "engine/core/log.h"
-#include "engine/platform/asset_path.h"
 
 namespace {
 
@@ -109,7 +109,7 @@ LoginPage::LoginPage(engine::Scheduler& scheduler)
   scanButton_ = new TapArea(
       QSizeF(kScanSize, kScanSize), [this] { onScanTap(); }, this);
   auto* icon = new QGraphicsPixmapItem(
-      QPixmap(engine::assetPath(QStringLiteral("assets/images/gp_qcode_icon@2x.png"))),
+      QPixmap::fromImage(assetImage(QStringLiteral("assets/images/gp_qcode_icon@2x.png"))),
       scanButton_);
   icon->setTransformationMode(Qt::SmoothTransformation);
   if (!icon->pixmap().isNull())

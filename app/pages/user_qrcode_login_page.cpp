@@ -9,15 +9,17 @@
 #include "app/managers/http_manager.h"
 #include "app/managers/http_ports.h"
 #include "app/managers/router_manager.h"
+#include "app/pages/parts/asset_image.h"
 #include "app/pages/parts/cover_image.h"
 #include "app/pages/parts/soft_shadow.h"
+#include "app/pages/parts/spinner.h"
 #include "app/untils/app_forced_upgrade_data.h"
 #include "app/untils/fonts.h"
 #include "app/untils/img_toast_factory.h"
 #include "app/untils/my_consts.h"
+#include "app/untils/network_img.h"
 #include "app/untils/toast_factory.h"
 #include "engine/core/log.h"
-#include "engine/platform/asset_path.h"
 
 namespace {
 
@@ -29,10 +31,6 @@ constexpr double kCornerInset = 30;
 constexpr double kTopIconsShare = 0.3;
 constexpr double kBoxSize = 200;
 constexpr double kBoxRadius = 15;
-
-QImage asset(const char* path) {
-  return QImage(engine::assetPath(QString::fromUtf8(path)));
-}
 
 double textHeight(const QFont& font, const QString& text) {
   return QFontMetricsF(font).boundingRect(QRectF(0, 0, 1920, 1e5), Qt::AlignHCenter, text).height();
@@ -60,9 +58,9 @@ bool succeeded(const std::optional<QJsonObject>& answer) {
 LoginBackdrop::LoginBackdrop(bool hintVisible, QGraphicsItem* parent)
     : QGraphicsItem(parent),
       hintVisible_(hintVisible),
-      background_(asset("assets/images/login_bg.jpg")),
-      logo_(asset("assets/images/login_icon.png")),
-      topIconsImage_(asset("assets/images/login_top_icons.png")),
+      background_(assetImage(QStringLiteral("assets/images/login_bg.jpg"))),
+      logo_(assetImage(QStringLiteral("assets/images/login_icon.png"))),
+      topIconsImage_(assetImage(QStringLiteral("assets/images/login_top_icons.png"))),
       titleFont_(appFont("HarmonyOS Sans SC", 36, 400)),
       noticeFont_(appFont("HarmonyOS Sans SC", 30, 400)),
       hintFont_(appFont("HarmonyOS Sans SC", 28, 400)) {
@@ -125,20 +123,29 @@ void LoginBackdrop::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*
 /// The white box holding the spinner or the QR-code picture.
 class UserQrcodeLoginPage::QrBox : public QGraphicsItem {
  public:
-  explicit QrBox(engine::Scope& scope, QGraphicsItem* parent) : QGraphicsItem(parent) {
-    spin_ = scope.every(engine::Millis(16), [this, &scope] {
-      angle_ = double(scope.scheduler().now().count() % 1000) * 0.36;
-      update();
-    });
+  static constexpr double kSpinnerSize = 40;
+
+  explicit QrBox(QGraphicsItem* parent)
+      : QGraphicsItem(parent),
+        spinner_(new Spinner(kSpinnerSize, QColor::fromRgba(kSpinnerColor), 4, this)) {
+    spinner_->setPos((kBoxSize - kSpinnerSize) / 2, (kBoxSize - kSpinnerSize) / 2);
   }
-  ~QrBox() override { spin_.cancel(); }
 
   void showPicture(const QString& url) {
-    spin_.cancel();
-    url_ = url;  // PENDING-NETWORDIMG: shown through NetwordImg once it lands
-    update();
+    spinner_->hide();
+    if (image_) {
+      image_->setUrl(url);
+      return;
+    }
+    // Parented after construction: a picture learns it entered the scene only once it is
+    // fully built.
+    image_ = new NetwordImg(url, QSizeF(kBoxSize, kBoxSize));
+    // A QR code must never be cropped: the whole picture fits the box.
+    image_->setFit(NetwordImg::Fit::Contain);
+    image_->setParentItem(this);
   }
-  bool spinning() const { return url_.isEmpty(); }
+  bool spinning() const { return spinner_->isVisible(); }
+  NetwordImg* picture() const { return image_; }
 
   QRectF boundingRect() const override { return QRectF(-30, -30, kBoxSize + 60, kBoxSize + 60); }
   void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override {
@@ -147,18 +154,11 @@ class UserQrcodeLoginPage::QrBox : public QGraphicsItem {
     box.addRoundedRect(QRectF(0, 0, kBoxSize, kBoxSize), kBoxRadius, kBoxRadius);
     paintSoftShadow(*p, box, QColor(0, 0, 0, 26), 15, QPointF(0, 10));
     p->fillPath(box, Qt::white);
-    if (!url_.isEmpty()) return;
-    // A spinning arc, as the platform's indeterminate progress indicator draws it.
-    QPen pen(QColor::fromRgba(kSpinnerColor), 4, Qt::SolidLine, Qt::RoundCap);
-    p->setPen(pen);
-    const QRectF ring(kBoxSize / 2 - 18, kBoxSize / 2 - 18, 36, 36);
-    p->drawArc(ring, int(-angle_ * 16), 270 * 16);
   }
 
  private:
-  engine::Handle spin_;
-  QString url_;
-  double angle_ = 0;
+  Spinner* spinner_;
+  NetwordImg* image_ = nullptr;
 };
 
 // ---- UserQrcodeLoginPage ---------------------------------------------------------------------
@@ -167,13 +167,21 @@ UserQrcodeLoginPage::UserQrcodeLoginPage(engine::Scheduler& scheduler)
     : Page(scheduler), alive_(std::make_shared<engine::CancelState>()) {
   scope().adopt(engine::Handle(alive_));
   backdrop_ = new LoginBackdrop(true, this);
-  box_ = new QrBox(scope(), this);
+  box_ = new QrBox(this);
 }
 
 UserQrcodeLoginPage::~UserQrcodeLoginPage() = default;
 
 QRectF UserQrcodeLoginPage::qrBoxRect() const {
   return QRectF(box_->pos(), QSizeF(kBoxSize, kBoxSize));
+}
+
+bool UserQrcodeLoginPage::showsSpinner() const {
+  return box_->spinning();
+}
+
+NetwordImg* UserQrcodeLoginPage::qrPicture() const {
+  return box_->picture();
 }
 
 void UserQrcodeLoginPage::onLayout(QSizeF viewSize) {

@@ -70,9 +70,11 @@ class UserQrcodeLoginPage : public engine::Page {
   std::optional<int> id() const { return id_; }
   bool isPolling() const { return pollTimer_.active(); }
   /// The spinner shows until the QR-code address is known.
-  bool showsSpinner() const { return qrcode_.isEmpty(); }
+  bool showsSpinner() const;
   /// The QR-code box, in page coordinates.
   QRectF qrBoxRect() const;
+  /// The QR-code picture; null until the address is known.
+  NetwordImg* qrPicture() const;
 
   /// Permission step: asks for the "gp_login" configuration; "allowLogin" "1" goes on to the QR
   /// code, anything else shows the no-permission card.

@@ -17,6 +17,7 @@
 #include "app/untils/app_forced_upgrade_data.h"
 #include "app/untils/big_purple_btn.h"
 #include "app/untils/my_consts.h"
+#include "app/untils/network_img.h"
 #include "app/untils/toast_upgrade_factory.h"
 #include "engine/net/qt_http_transport.h"
 #include "support/app_harness.h"
@@ -97,6 +98,9 @@ TEST_F(LoginFlow, SignInThenEnterCompetitionByCode) {
   ASSERT_NE(login, nullptr);
   ASSERT_TRUE(waitFor([&] { return !login->qrcode().isEmpty(); }));
   EXPECT_TRUE(login->qrcode().startsWith(standin().origin())) << login->qrcode().toStdString();
+  ASSERT_TRUE(waitFor([&] { return login->qrPicture()->state() != NetwordImg::State::Loading; }));
+  EXPECT_EQ(login->qrPicture()->state(), NetwordImg::State::Loaded);
+  EXPECT_FALSE(login->showsSpinner());
   ASSERT_TRUE(waitFor([&] { return standin().requestCount("queryLoginQrcode") >= 2; }));
   EXPECT_EQ(route(), "/userLogin") << "no sign-in before the phone confirmed";
 
