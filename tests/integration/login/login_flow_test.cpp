@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -81,6 +82,13 @@ class LoginFlow : public ::testing::Test {
         limit_ms);
   }
   QString route() { return h.navigator().currentRoute(); }
+  /// The scene at 1920 × 1080, also saved under <build>/screens/ for a person to look at.
+  QImage shot(const QString& name) {
+    const QImage image = h.grab();
+    QDir().mkpath(ZV_BINARY_DIR "/screens");
+    image.save(ZV_BINARY_DIR "/screens/" + name);
+    return image;
+  }
 
   StandinProcess& standin() { return *standin_; }
   static inline StandinProcess* standin_ = nullptr;
@@ -101,6 +109,16 @@ TEST_F(LoginFlow, SignInThenEnterCompetitionByCode) {
   ASSERT_TRUE(waitFor([&] { return login->qrPicture()->state() != NetwordImg::State::Loading; }));
   EXPECT_EQ(login->qrPicture()->state(), NetwordImg::State::Loaded);
   EXPECT_FALSE(login->showsSpinner());
+  h.advance(1000);
+  const QImage loginShot = shot("login_page.png");
+  // The QR code is drawn in its box: both dark modules and light ones show there.
+  const QRect box = login->qrBoxRect().toRect().adjusted(20, 20, -20, -20);
+  int dark = 0, light = 0;
+  for (int y = box.top(); y < box.bottom(); y += 4)
+    for (int x = box.left(); x < box.right(); x += 4)
+      (loginShot.pixelColor(x, y).lightness() < 80 ? dark : light)++;
+  EXPECT_GT(dark, 50);
+  EXPECT_GT(light, 50);
   ASSERT_TRUE(waitFor([&] { return standin().requestCount("queryLoginQrcode") >= 2; }));
   EXPECT_EQ(route(), "/userLogin") << "no sign-in before the phone confirmed";
 
@@ -111,6 +129,12 @@ TEST_F(LoginFlow, SignInThenEnterCompetitionByCode) {
   auto* entry = dynamic_cast<LoginPage*>(h.navigator().currentPage());
   ASSERT_NE(entry, nullptr);
   QTest::keyClicks(h.canvas.get(), "42");
+  const QImage entryShot = shot("entry_page_typed_code.png");
+  const QRectF field = entry->fieldRect();
+  int ink = 0;
+  for (int x = int(field.left()) + 20; x < field.right() - 20; ++x)
+    ink += entryShot.pixelColor(x, int(field.center().y())).lightness() < 100;
+  EXPECT_GT(ink, 10) << "the typed code is drawn in the field";
   QTest::keyClick(h.canvas.get(), Qt::Key_Return);
   ASSERT_TRUE(waitFor([&] { return route() == "/main"; }));
   EXPECT_EQ(MyConsts::competitionId, 42);
