@@ -134,8 +134,23 @@ void LoginPage::onLayout(QSizeF viewSize) {
 }
 
 void LoginPage::onOpen() {
+  takeFocus();
+}
+
+void LoginPage::takeFocus() {
+  if (!proxy_ || !isVisible()) return;
   proxy_->setFocus();
   loginControl_->setFocus();
+}
+
+QVariant LoginPage::itemChange(GraphicsItemChange change, const QVariant& value) {
+  if (change == ItemVisibleHasChanged && value.toBool()) takeFocus();
+  return Page::itemChange(change, value);
+}
+
+bool LoginPage::sceneEvent(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate) takeFocus();
+  return Page::sceneEvent(event);
 }
 
 void LoginPage::onClose() {

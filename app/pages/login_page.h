@@ -60,10 +60,15 @@ class LoginPage : public engine::Page {
   void onOpen() override;
   void onClose() override;
   void onLayout(QSizeF viewSize) override;
+  /// The field takes keyboard focus whenever the page shows again (back from the scan page).
+  QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
+  /// ... and when the window becomes active, if the page opened while it was not.
+  bool sceneEvent(QEvent* event) override;
 
  private:
   class FieldBox;
   void fetchCompetition();
+  void takeFocus();
 
   LoginBackdrop* backdrop_;
   FieldBox* box_;

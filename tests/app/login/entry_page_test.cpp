@@ -167,4 +167,19 @@ TEST_F(EntryPageTest, ScanButtonOpensTheScanPage) {
   h.advance(500);
   ASSERT_EQ(route(), "/login");
   EXPECT_EQ(page()->loginControl()->text(), "12");
+  type("3");
+  EXPECT_EQ(page()->loginControl()->text(), "123") << "back on the page, typing reaches the field";
+}
+
+// Catches a field that never gets the keyboard when the page opened while the window was not
+// active (the operator would have to click into it first).
+TEST_F(LoginFixture, FieldTakesTheKeyboardWhenTheWindowActivates) {
+  h.navigator().pushNamed("/login");
+  h.advance(800);
+  QEvent activate(QEvent::WindowActivate);
+  QApplication::sendEvent(&h.scene(), &activate);
+  QTest::keyClicks(h.canvas.get(), "42");
+  auto* page = dynamic_cast<LoginPage*>(h.navigator().currentPage());
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->loginControl()->text(), "42");
 }
