@@ -80,9 +80,10 @@ bool CompetitionService::isEndpoint(const std::string& name) {
 
 void CompetitionService::resetLocked() {
   faults_.clear();
-  for (const std::string& spec : options_.faults) {
+  for (const std::string& faultText : options_.faults) {
     std::string error;
-    if (const auto parsed = parseFaultSpec(spec, error)) faults_.set(parsed->first, parsed->second);
+    if (const auto parsed = parseFaultSpec(faultText, error))
+      faults_.set(parsed->first, parsed->second);
   }
   login_.clear();
   login_.settings() =

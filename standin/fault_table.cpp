@@ -72,18 +72,18 @@ nlohmann::json FaultTable::describe() const {
   return out;
 }
 
-std::optional<std::pair<std::string, Fault>> parseFaultSpec(const std::string& spec,
+std::optional<std::pair<std::string, Fault>> parseFaultSpec(const std::string& faultText,
                                                             std::string& error) {
-  const size_t first = spec.find(':');
+  const size_t first = faultText.find(':');
   if (first == std::string::npos || first == 0) {
-    error = "a fault is ENDPOINT:KIND[:VALUE], got '" + spec + "'";
+    error = "a fault is ENDPOINT:KIND[:VALUE], got '" + faultText + "'";
     return std::nullopt;
   }
-  const size_t second = spec.find(':', first + 1);
-  const std::string endpoint = spec.substr(0, first);
-  const std::string kindName =
-      spec.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
-  const std::string value = second == std::string::npos ? "" : spec.substr(second + 1);
+  const size_t second = faultText.find(':', first + 1);
+  const std::string endpoint = faultText.substr(0, first);
+  const std::string kindName = faultText.substr(
+      first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+  const std::string value = second == std::string::npos ? "" : faultText.substr(second + 1);
   const auto kind = faultKindFromName(kindName);
   if (!kind) {
     error = "unknown fault kind '" + kindName + "'";

@@ -45,7 +45,7 @@ class FaultTable {
 
 /// Reads "endpoint:kind[:value]" (value: ms for latency, the code for code).
 /// Returns the endpoint and fault, or sets `error`.
-std::optional<std::pair<std::string, Fault>> parseFaultSpec(const std::string& spec,
+std::optional<std::pair<std::string, Fault>> parseFaultSpec(const std::string& faultText,
                                                             std::string& error);
 
 }  // namespace standin

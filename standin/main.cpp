@@ -19,9 +19,9 @@ int main(int argc, char** argv) {
     if (parsed.error) std::cerr << "Try --help.\n";
     return parsed.error ? 2 : 0;
   }
-  for (const std::string& spec : parsed.options->faults) {
+  for (const std::string& faultText : parsed.options->faults) {
     std::string error;
-    if (!standin::parseFaultSpec(spec, error)) {
+    if (!standin::parseFaultSpec(faultText, error)) {
       std::cerr << error << "\n";
       return 2;
     }

@@ -27,10 +27,10 @@ std::vector<ClipSpec> clipCatalog() {
   };
 }
 
-bool makeClip(const ClipSpec& spec, const QString& file, QString* error) {
+bool makeClip(const ClipSpec& item, const QString& file, QString* error) {
   const QSizeF size(kWidth, kHeight);
-  std::unique_ptr<ClipScene> scene = spec.make(size);
-  const int frames = static_cast<int>(std::lround(spec.seconds * kFps));
+  std::unique_ptr<ClipScene> scene = item.make(size);
+  const int frames = static_cast<int>(std::lround(item.seconds * kFps));
   QDir().mkpath(QFileInfo(file).absolutePath());
   QImage frame(kWidth, kHeight, QImage::Format_RGB32);
   int index = 0;

@@ -25,6 +25,6 @@ struct ClipSpec {
 /// The five transition clips.
 std::vector<ClipSpec> clipCatalog();
 
-/// Renders `spec` at 1920 × 1080, 30 frames a second, and encodes it as H.264 (yuv420p) in a
+/// Renders `item` at 1920 × 1080, 30 frames a second, and encodes it as H.264 (yuv420p) in a
 /// QuickTime file at `file` through ffmpeg.
-bool makeClip(const ClipSpec& spec, const QString& file, QString* error);
+bool makeClip(const ClipSpec& item, const QString& file, QString* error);

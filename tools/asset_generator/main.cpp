@@ -30,15 +30,15 @@ QTextStream& err() {
 
 bool generatePictures(const QString& root, const QString& only) {
   bool ok = true;
-  for (const PictureSpec& spec : pictureCatalog()) {
-    if (!spec.path.contains(only)) continue;
+  for (const PictureSpec& item : pictureCatalog()) {
+    if (!item.path.contains(only)) continue;
     QString error;
-    if (!writePicture(renderPicture(spec), root + QLatin1Char('/') + spec.path, &error)) {
-      err() << "failed: " << spec.path << ": " << error << Qt::endl;
+    if (!writePicture(renderPicture(item), root + QLatin1Char('/') + item.path, &error)) {
+      err() << "failed: " << item.path << ": " << error << Qt::endl;
       ok = false;
       continue;
     }
-    out() << "wrote " << spec.path << Qt::endl;
+    out() << "wrote " << item.path << Qt::endl;
   }
   return ok;
 }
@@ -47,15 +47,15 @@ template <typename Spec, typename Make>
 bool generateMedia(const std::vector<Spec>& specs, const QString& root, const QString& only,
                    Make make) {
   bool ok = true;
-  for (const Spec& spec : specs) {
-    if (!spec.path.contains(only)) continue;
+  for (const Spec& item : specs) {
+    if (!item.path.contains(only)) continue;
     QString error;
-    if (!make(spec, root + QLatin1Char('/') + spec.path, &error)) {
-      err() << "failed: " << spec.path << ": " << error << Qt::endl;
+    if (!make(item, root + QLatin1Char('/') + item.path, &error)) {
+      err() << "failed: " << item.path << ": " << error << Qt::endl;
       ok = false;
       continue;
     }
-    out() << "wrote " << spec.path << Qt::endl;
+    out() << "wrote " << item.path << Qt::endl;
   }
   return ok;
 }

@@ -25,15 +25,15 @@ std::vector<PictureSpec> pictureCatalog() {
   return specs;
 }
 
-QImage renderPicture(const PictureSpec& spec) {
-  const QSize px = spec.pixels();
+QImage renderPicture(const PictureSpec& item) {
+  const QSize px = item.pixels();
   QImage image = paint_kit::transparentCanvas(px.width(), px.height());
   QPainter painter(&image);
   paint_kit::prepare(painter);
-  painter.scale(px.width() / spec.design.width(), px.height() / spec.design.height());
-  spec.paint(painter, spec.design);
+  painter.scale(px.width() / item.design.width(), px.height() / item.design.height());
+  item.paint(painter, item.design);
   painter.end();
-  paint_kit::addGrain(image, spec.grain, static_cast<uint32_t>(qHash(spec.path)));
+  paint_kit::addGrain(image, item.grain, static_cast<uint32_t>(qHash(item.path)));
   return image;
 }
 

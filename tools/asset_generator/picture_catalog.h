@@ -25,8 +25,8 @@ struct PictureSpec {
 /// Every picture the screens name, in a stable order.
 std::vector<PictureSpec> pictureCatalog();
 
-/// Paints `spec` onto a transparent canvas of its pixel size.
-QImage renderPicture(const PictureSpec& spec);
+/// Paints `item` onto a transparent canvas of its pixel size.
+QImage renderPicture(const PictureSpec& item);
 
 /// Writes `image` as JPEG (opaque, quality 92) or PNG by the file's suffix.
 bool writePicture(const QImage& image, const QString& file, QString* error);

@@ -93,8 +93,8 @@ std::vector<SoundSpec> soundCatalog() {
   };
 }
 
-bool makeSound(const SoundSpec& spec, const QString& file, QString* error) {
-  Track track = spec.synth();
+bool makeSound(const SoundSpec& item, const QString& file, QString* error) {
+  Track track = item.synth();
   track.normalise(kPeakDb);
   const auto& samples = track.samples();
   QDir().mkpath(QFileInfo(file).absolutePath());

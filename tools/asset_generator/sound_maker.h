@@ -16,5 +16,5 @@ struct SoundSpec {
 /// The six effects the camera page plays.
 std::vector<SoundSpec> soundCatalog();
 
-/// Synthesises `spec`, normalises it and encodes it to MP3 at `file` through ffmpeg.
-bool makeSound(const SoundSpec& spec, const QString& file, QString* error);
+/// Synthesises `item`, normalises it and encodes it to MP3 at `file` through ffmpeg.
+bool makeSound(const SoundSpec& item, const QString& file, QString* error);
