@@ -1,5 +1,6 @@
 #include "app/untils/app_forced_upgrade_data.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QPointer>
@@ -137,6 +138,18 @@ void AppForcedUpgradeData::downloadInApp() {
   downloader_ = platform.makeDownloader
                     ? platform.makeDownloader()
                     : std::make_shared<engine::QtDownloader>(app::AppServices::scheduler());
+  // A download still running when the operator closes the window ends with the event loop, not
+  // after the application object is gone.
+  static const bool releaseOnQuit = [] {
+    if (auto* core = QCoreApplication::instance())
+      QObject::connect(core, &QCoreApplication::aboutToQuit, core, [] {
+        download_.cancel();
+        downloader_.reset();
+        downloading_ = false;
+      });
+    return true;
+  }();
+  Q_UNUSED(releaseOnQuit);
   downloading_ = true;
   lastLoggedPercent_ = -1;
   download_ = downloader_->download(url, target, &onProgress, &onDownloaded);
@@ -145,7 +158,11 @@ void AppForcedUpgradeData::downloadInApp() {
 void AppForcedUpgradeData::onProgress(qint64 received, qint64 total) {
   if (total <= 0) {
     MyConsts::appOtaProgress().set(kIndeterminate);
-    engine::logText("下载进度: " + QString::number(received) + " bytes");
+    const int mebibytes = int(received >> 20);
+    if (mebibytes != lastLoggedPercent_) {
+      lastLoggedPercent_ = mebibytes;
+      engine::logText("下载进度: " + QString::number(mebibytes) + " MiB");
+    }
     return;
   }
   const double percent = std::clamp(double(received) * 100.0 / double(total), 0.0, 100.0);

@@ -81,5 +81,5 @@ class AppForcedUpgradeData {
   static inline bool downloading_ = false;
   static inline engine::Handle download_;
   static inline std::shared_ptr<engine::Downloader> downloader_;
-  static inline int lastLoggedPercent_ = -1;
+  static inline int lastLoggedPercent_ = -1;  // or MiB while the size is unknown
 };
