@@ -223,7 +223,9 @@ void UserQrcodeLoginPage::getQrcode() {
       [this, alive](const HttpAnswer& answer) {
         if (alive->cancelled || !answer) return;
         if (!succeeded(answer)) {
-          MyConsts::showOkToast(answer->value(QStringLiteral("msg")).toString());
+          const QString msg = answer->value(QStringLiteral("msg")).toString();
+          engine::logLine("getQrcode refused", msg);
+          if (!msg.isEmpty()) MyConsts::showOkToast(msg);
           return;
         }
         const QJsonObject data = answer->value(QStringLiteral("data")).toObject();

@@ -1,6 +1,7 @@
 #include "app/pages/user_qrcode_login_page.h"
 #include "app/untils/big_purple_btn.h"
 #include "app/untils/img_toast_factory.h"
+#include "app/untils/network_img.h"
 #include "app/untils/toast_factory.h"
 #include "login_fixture.h"
 
@@ -93,6 +94,8 @@ TEST_F(QrLoginTest, SpinnerShowsUntilTheAddressIsKnown) {
   h.advance(1);
   EXPECT_FALSE(page()->showsSpinner());
   EXPECT_EQ(page()->qrcode(), "http://qr.test/2.png");
+  ASSERT_NE(page()->qrPicture(), nullptr);
+  EXPECT_EQ(page()->qrPicture()->url(), "http://qr.test/2.png");
   EXPECT_EQ(page()->id(), 1234);
   EXPECT_TRUE(page()->isPolling());
 }
