@@ -44,6 +44,8 @@ class Downloader {
 /// with a 2xx status replaces `target`, so a failed or aborted download never leaves a truncated
 /// file under the real name. Redirects are followed only where they are no less safe (never from
 /// https to http, never to another scheme). A transfer that moves no byte for `stallLimit` fails.
+/// Progress is reported as bytes are written (Qt's own progress signal is throttled), with the
+/// announced size, or -1 when there is none or the body arrives compressed.
 class QtDownloader : public Downloader {
  public:
   explicit QtDownloader(Scheduler& scheduler, Millis stallLimit = Millis(60000));
