@@ -21,6 +21,9 @@ int main(int argc, char** argv) {
 
   MainWindow window(*options);
   options->fullscreen ? window.showFullScreen() : window.show();
+  // Take the keyboard at once, so the code field of the entry page can be typed into.
+  window.raise();
+  window.activateWindow();
   window.start();
   if (options->quitAfterMs > 0) {
     QTimer::singleShot(options->quitAfterMs, &window, [&window, shot = options->screenshot] {
