@@ -43,11 +43,11 @@ bool generatePictures(const QString& root, const QString& only) {
   return ok;
 }
 
-template <typename Spec, typename Make>
-bool generateMedia(const std::vector<Spec>& specs, const QString& root, const QString& only,
+template <typename Entry, typename Make>
+bool generateMedia(const std::vector<Entry>& specs, const QString& root, const QString& only,
                    Make make) {
   bool ok = true;
-  for (const Spec& item : specs) {
+  for (const Entry& item : specs) {
     if (!item.path.contains(only)) continue;
     QString error;
     if (!make(item, root + QLatin1Char('/') + item.path, &error)) {
