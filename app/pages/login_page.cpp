@@ -3,13 +3,13 @@
 #include <QGraphicsProxyWidget>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QRegularExpression>
 
 #include "app/managers/router_manager.h"
 #include "app/models/data_model.h"
 #include "app/pages/parts/asset_image.h"
 #include "app/pages/parts/tap_area.h"
 #include "app/pages/user_qrcode_login_page.h"
+#include "app/untils/decimal_int.h"
 #include "app/untils/fonts.h"
 #include "app/untils/my_consts.h"
 #include "engine/core/log.h"
@@ -21,16 +21,6 @@ constexpr double kFieldHeight = 140;
 constexpr double kFieldRadius = 35;
 constexpr double kScanSize = 80;
 constexpr double kScanInset = 80;
-
-// A decimal integer (optional sign; surrounding spaces allowed) that fits the competition code.
-std::optional<int> parseCode(const QString& text) {
-  static const QRegularExpression decimal(QStringLiteral("^\\s*[+-]?[0-9]+\\s*$"));
-  if (!decimal.match(text).hasMatch()) return std::nullopt;
-  bool ok = false;
-  const int value = text.trimmed().toInt(&ok, 10);
-  if (!ok) return std::nullopt;
-  return value;
-}
 
 }  // namespace
 
@@ -171,7 +161,7 @@ void LoginPage::onEnterKey() {
     MyConsts::showOkToast(kEmpty);
     return;
   }
-  const auto code = parseCode(text);
+  const auto code = parseDecimalInt(text);
   if (!code) {
     MyConsts::showOkToast(kBadCode);
     return;

@@ -4,13 +4,13 @@
 #include <QGraphicsPixmapItem>
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
-#include <QRegularExpression>
 #include <optional>
 
 #include "app/managers/router_manager.h"
 #include "app/models/data_model.h"
 #include "app/pages/parts/spinner.h"
 #include "app/pages/parts/tap_area.h"
+#include "app/untils/decimal_int.h"
 #include "app/untils/fonts.h"
 #include "app/untils/my_consts.h"
 #include "app/untils/qr_scanner_camera.h"
@@ -28,16 +28,6 @@ constexpr QPointF kBackPos{20, 10};
 constexpr double kBackIcon = 60;
 constexpr double kSpinnerSize = 36;
 constexpr double kSpinnerStroke = 4;
-
-// A decimal integer with an optional sign, surrounding spaces allowed, that fits an int.
-std::optional<int> parseId(const QString& text) {
-  static const QRegularExpression decimal(QStringLiteral("^\\s*[+-]?[0-9]+\\s*$"));
-  if (!decimal.match(text).hasMatch()) return std::nullopt;
-  bool ok = false;
-  const int value = text.trimmed().toInt(&ok, 10);
-  if (!ok) return std::nullopt;
-  return value;
-}
 
 // The back arrow picture at `size`, drawn white whatever its own colours.
 QPixmap whiteIcon(const QString& asset, double size) {
@@ -221,7 +211,7 @@ void ScanPage::onDetect(const QStringList& texts) {
     showWrongCard();
     return;
   }
-  const auto id = parseId(text.mid(kIdOffset));
+  const auto id = parseDecimalInt(text.mid(kIdOffset));
   if (!id) {
     MyConsts::showOkToast(kBadCode);
     return;
