@@ -3,8 +3,8 @@
 #include <mutex>
 
 #include "app/managers/app_services.h"
-#include "camhive/client/camhive.h"
-#include "camhive/client/camhive_exceptions.h"
+#include "app/camhive/camhive.h"
+#include "app/camhive/camhive_exceptions.h"
 #include "engine/channel/messenger.h"
 #include "engine/channel/method_channel.h"
 #include "engine/core/manual_scheduler.h"

@@ -4,8 +4,8 @@
 #include <memory>
 #include <optional>
 
-#include "camhive/client/camhive_frame.h"
-#include "camhive/client/camhive_result.h"
+#include "app/camhive/camhive_frame.h"
+#include "app/camhive/camhive_result.h"
 
 /// The camera plug-in's operations as the application sees them. Callbacks run on the UI thread.
 class CamhivePlatform {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "camhive/client/camhive_platform_interface.h"
+#include "app/camhive/camhive_platform_interface.h"
 
 /// The camera views' way to the camera plug-in: a stateless facade over CamhivePlatform::instance.
 /// Every operation completes later, on the UI thread.

@@ -1,4 +1,4 @@
-#include "camhive/client/camhive.h"
+#include "app/camhive/camhive.h"
 
 #include <QString>
 

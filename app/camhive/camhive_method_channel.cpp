@@ -1,8 +1,8 @@
-#include "camhive/client/camhive_method_channel.h"
+#include "app/camhive/camhive_method_channel.h"
 
 #include <QString>
 
-#include "camhive/client/camhive_exceptions.h"
+#include "app/camhive/camhive_exceptions.h"
 #include "engine/core/log.h"
 
 using engine::channel::Bytes;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "camhive/client/camhive_platform_interface.h"
+#include "app/camhive/camhive_platform_interface.h"
 #include "engine/channel/messenger.h"
 #include "engine/channel/method_channel.h"
 
