@@ -1,8 +1,8 @@
 #include "app/camhive/camhive_platform_interface.h"
 
-#include "app/managers/app_services.h"
 #include "app/camhive/camhive_exceptions.h"
 #include "app/camhive/camhive_method_channel.h"
+#include "app/managers/app_services.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "engine/channel/method_channel.h"
 #include "engine/channel/standard_codec.h"
-#include "engine/core/manual_scheduler.h"
+#include "engine/testing/manual_scheduler.h"
 
 using namespace engine::channel;
 

@@ -16,7 +16,7 @@
 #include "camhive/plugin/virtual/synthetic_backend.h"
 #include "engine/channel/messenger.h"
 #include "engine/channel/method_channel.h"
-#include "engine/core/manual_scheduler.h"
+#include "engine/testing/manual_scheduler.h"
 
 namespace {
 

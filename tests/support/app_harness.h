@@ -9,7 +9,7 @@
 
 #include "app/managers/app_services.h"
 #include "app/my_app.h"
-#include "engine/core/manual_scheduler.h"
+#include "engine/testing/manual_scheduler.h"
 #include "engine/ui/design_canvas.h"
 #include "support/qt_app.h"
 

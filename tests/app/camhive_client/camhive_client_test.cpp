@@ -2,12 +2,12 @@
 
 #include <mutex>
 
-#include "app/managers/app_services.h"
 #include "app/camhive/camhive.h"
 #include "app/camhive/camhive_exceptions.h"
+#include "app/managers/app_services.h"
 #include "engine/channel/messenger.h"
 #include "engine/channel/method_channel.h"
-#include "engine/core/manual_scheduler.h"
+#include "engine/testing/manual_scheduler.h"
 
 namespace {
 

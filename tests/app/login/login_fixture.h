@@ -15,7 +15,7 @@
 #include "app/untils/app_forced_upgrade_data.h"
 #include "app/untils/my_consts.h"
 #include "app/untils/ok_toast.h"
-#include "engine/net/fake_http_transport.h"
+#include "engine/testing/fake_http_transport.h"
 #include "support/app_harness.h"
 
 namespace login_tests {

@@ -12,9 +12,9 @@
 #include "app/managers/http_manager.h"
 #include "app/models/data_model.h"
 #include "app/models/service_settings.h"
-#include "engine/core/manual_scheduler.h"
 #include "engine/events/event_bus.h"
-#include "engine/net/fake_http_transport.h"
+#include "engine/testing/fake_http_transport.h"
+#include "engine/testing/manual_scheduler.h"
 
 namespace testing_support {
 

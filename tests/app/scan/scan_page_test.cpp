@@ -15,7 +15,7 @@
 #include "app/untils/my_consts.h"
 #include "app/untils/ok_toast.h"
 #include "app/untils/toast_factory.h"
-#include "engine/net/fake_http_transport.h"
+#include "engine/testing/fake_http_transport.h"
 #include "fake_qr_scanner.h"
 #include "support/app_harness.h"
 

@@ -3,7 +3,7 @@
 #include <QThread>
 
 #include "app/untils/qr_scanner_worker.h"
-#include "engine/core/manual_scheduler.h"
+#include "engine/testing/manual_scheduler.h"
 #include "qr_pictures.h"
 #include "support/qt_app.h"
 

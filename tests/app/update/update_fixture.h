@@ -13,7 +13,7 @@
 #include "app/untils/app_forced_upgrade_data.h"
 #include "app/untils/my_consts.h"
 #include "app/untils/toast_upgrade_factory.h"
-#include "engine/net/fake_http_transport.h"
+#include "engine/testing/fake_http_transport.h"
 #include "support/app_harness.h"
 
 namespace update_tests {

@@ -9,7 +9,7 @@
 
 #include "app/managers/http_manager.h"
 #include "app/pages/parts/spinner.h"
-#include "engine/net/fake_http_transport.h"
+#include "engine/testing/fake_http_transport.h"
 #include "engine/ui/image_loader.h"
 #include "support/app_harness.h"
 

@@ -9,7 +9,7 @@
 #include "app/models/vos/user_title_vo.h"
 #include "app/pages/parts/tittle_image.h"
 #include "app/untils/network_img.h"
-#include "engine/core/manual_scheduler.h"
+#include "engine/testing/manual_scheduler.h"
 #include "engine/ui/image_loader.h"
 #include "support/qt_app.h"
 

@@ -9,7 +9,7 @@
 #include "camhive/support/log_recorder.h"
 #include "engine/channel/messenger.h"
 #include "engine/channel/method_channel.h"
-#include "engine/core/manual_scheduler.h"
+#include "engine/testing/manual_scheduler.h"
 
 namespace engine::channel {
 // Readable values in failure messages.

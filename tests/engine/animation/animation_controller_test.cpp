@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/manual_scheduler.h"
+#include "engine/testing/manual_scheduler.h"
 
 namespace engine {
 namespace {

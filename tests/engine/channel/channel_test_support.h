@@ -10,7 +10,7 @@
 #include "engine/channel/encodable_value.h"
 #include "engine/channel/messenger.h"
 #include "engine/channel/method_channel.h"
-#include "engine/core/manual_scheduler.h"
+#include "engine/testing/manual_scheduler.h"
 
 namespace engine::channel {
 

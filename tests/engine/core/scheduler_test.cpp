@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/manual_scheduler.h"
 #include "engine/core/scope.h"
+#include "engine/testing/manual_scheduler.h"
 
 using engine::ManualScheduler;
 using engine::Millis;

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/manual_scheduler.h"
 #include "engine/core/scope.h"
 #include "engine/events/event_bus.h"
+#include "engine/testing/manual_scheduler.h"
 
 using engine::Millis;
 

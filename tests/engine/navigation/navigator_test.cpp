@@ -2,8 +2,8 @@
 
 #include <QGraphicsScene>
 
-#include "engine/core/manual_scheduler.h"
 #include "engine/navigation/navigator.h"
+#include "engine/testing/manual_scheduler.h"
 #include "support/qt_app.h"
 
 using engine::Millis;

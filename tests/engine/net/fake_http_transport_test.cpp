@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/manual_scheduler.h"
-#include "engine/net/fake_http_transport.h"
+#include "engine/testing/fake_http_transport.h"
+#include "engine/testing/manual_scheduler.h"
 
 using engine::FakeHttpTransport;
 using engine::HttpRequest;

@@ -8,8 +8,8 @@
 #include <QTemporaryDir>
 #include <deque>
 
-#include "engine/core/manual_scheduler.h"
-#include "engine/net/fake_http_transport.h"
+#include "engine/testing/fake_http_transport.h"
+#include "engine/testing/manual_scheduler.h"
 #include "support/qt_app.h"
 
 using engine::ImageLoader;

@@ -13,9 +13,9 @@
 #include "app/models/data_model.h"
 #include "app/models/service_settings.h"
 #include "app/untils/my_consts.h"
-#include "engine/core/manual_scheduler.h"
 #include "engine/events/event_bus.h"
 #include "engine/net/qt_http_transport.h"
+#include "engine/testing/manual_scheduler.h"
 #include "support/qt_app.h"
 #include "support/standin_process.h"
 

@@ -10,8 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "engine/core/manual_scheduler.h"
 #include "engine/net/downloader.h"
+#include "engine/testing/manual_scheduler.h"
 #include "support/qt_app.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/core/manual_scheduler.h"
+#include "engine/testing/manual_scheduler.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "engine/net/fake_http_transport.h"
+#include "engine/testing/fake_http_transport.h"
 
 #include <algorithm>
 
