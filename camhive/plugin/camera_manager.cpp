@@ -23,28 +23,85 @@ std::vector<std::string> CameraManager::listDevices() {
 }
 
 bool CameraManager::open(int cameraIndex, int camNum, std::pair<int, int> resolution) {
-  const auto [reqWidth, reqHeight] = resolution;
   const std::vector<std::string> names = backend_->listDevices();
   if (cameraIndex < 0 || cameraIndex >= int(names.size())) {
     log("❌ Camera index out of range: " + std::to_string(cameraIndex));
     return false;
   }
-  // The earlier session under this number would otherwise keep running unseen and hold its
-  // device, so switching back to that device would fail.
-  if (auto earlier = takeOut(camNum)) {
-    earlier->device->stop();
-    log("✅ Camera " + std::to_string(camNum) + " released.");
-  }
+  const auto isOpenOn = [&](const std::shared_ptr<CameraInstance>& earlier) {
+    return earlier && earlier->cameraIndex == cameraIndex &&
+           earlier->device->name() == names[size_t(cameraIndex)];
+  };
+  if (isOpenOn(find(camNum))) return reopen(cameraIndex, camNum, resolution);
 
+  // Another device: the earlier camera keeps running until the new one streams, so a refused
+  // device leaves the number as it was.
   std::string error;
-  std::shared_ptr<CaptureDevice> device = backend_->open(cameraIndex, error);
-  const auto failOpen = [&] {
+  auto instance = startSession(cameraIndex, camNum, resolution, nextSession_++, error);
+  if (!instance) {
     log("❌ Error opening camera " + std::to_string(camNum) + ": " + error);
     return false;
-  };
-  if (!device) return failOpen();
+  }
+  const std::string name = instance->device->name();
+  if (const auto displaced = putIn(camNum, std::move(instance))) {
+    // Stopping waits for the capture thread, which may be waiting for the lock: never under it.
+    displaced->device->stop();
+    log("✅ Camera " + std::to_string(camNum) + " released.");
+  }
+  log("✅ Camera opened: camNum=" + std::to_string(camNum) + ", device='" + name +
+      "', index=" + std::to_string(cameraIndex));
+  return true;
+}
+
+bool CameraManager::reopen(int cameraIndex, int camNum, std::pair<int, int> resolution) {
+  std::shared_ptr<CameraInstance> earlier = takeOut(camNum);
+  if (!earlier) return open(cameraIndex, camNum, resolution);  // released meanwhile
+  earlier->device->stop();
+  // Out of the table the entry receives no more frames; the lock orders the reads after any
+  // resolution change still finishing on another thread.
+  const std::uint64_t session = earlier->session;
+  std::pair<int, int> earlierResolution;
+  std::optional<FrameData> earlierFrame;
+  {
+    std::shared_lock lock(cameraQueue_);
+    earlierResolution = earlier->resolution;
+    earlierFrame = earlier->currentFrame;
+  }
+  earlier.reset();  // lets go of the device so it can be opened again
+
+  std::string error;
+  if (auto instance = startSession(cameraIndex, camNum, resolution, nextSession_++, error)) {
+    const std::string name = instance->device->name();
+    // Only an open of the same number from another thread can have filled the slot meanwhile.
+    if (const auto displaced = putIn(camNum, std::move(instance))) displaced->device->stop();
+    log("✅ Camera opened: camNum=" + std::to_string(camNum) + ", device='" + name +
+        "', index=" + std::to_string(cameraIndex));
+    return true;
+  }
+  log("❌ Error opening camera " + std::to_string(camNum) + ": " + error);
+
+  // The earlier session comes back under its own number, size and last frame; its stopped device
+  // delivers nothing more, so its frames cannot mix with the restarted one's.
+  std::string restoreError;
+  auto restored = startSession(cameraIndex, camNum, earlierResolution, session, restoreError);
+  if (!restored) {
+    log("❌ Camera " + std::to_string(camNum) + " lost: " + restoreError);
+    return false;
+  }
+  restored->currentFrame = std::move(earlierFrame);
+  if (const auto displaced = putIn(camNum, std::move(restored))) displaced->device->stop();
+  log("⚠️ Camera " + std::to_string(camNum) + " kept on its earlier settings.");
+  return false;
+}
+
+std::shared_ptr<CameraManager::CameraInstance> CameraManager::startSession(
+    int cameraIndex, int camNum, std::pair<int, int> resolution, std::uint64_t session,
+    std::string& error) {
+  const auto [reqWidth, reqHeight] = resolution;
+  std::shared_ptr<CaptureDevice> device = backend_->open(cameraIndex, error);
+  if (!device) return nullptr;
   if (auto format = findFormat(*device, reqWidth, reqHeight)) {
-    if (!device->setFormat(*format, error)) return failOpen();
+    if (!device->setFormat(*format, error)) return nullptr;
     log("✅ Resolution set to " + std::to_string(reqWidth) + "x" + std::to_string(reqHeight) +
         " for camNum: " + std::to_string(camNum));
   } else {
@@ -53,26 +110,24 @@ bool CameraManager::open(int cameraIndex, int camNum, std::pair<int, int> resolu
   }
 
   auto instance = std::make_shared<CameraInstance>();
-  instance->session = nextSession_++;
+  instance->session = session;
+  instance->cameraIndex = cameraIndex;
   instance->device = device;
+  instance->resolution = resolution;
   auto fitter = std::make_shared<FrameFitter>();
-  auto onFrame = [this, session = instance->session, camNum, fitter](const BgraImage& image) {
+  auto onFrame = [this, session, camNum, fitter](const BgraImage& image) {
     captureOutput(session, camNum, *fitter, image);
   };
-  if (!device->start(std::move(onFrame), error)) return failOpen();
+  if (!device->start(std::move(onFrame), error)) return nullptr;
+  return instance;
+}
 
-  std::shared_ptr<CameraInstance> displaced;
-  {
-    std::unique_lock lock(cameraQueue_);
-    auto& slot = cameras_[camNum];
-    displaced = std::move(slot);
-    slot = instance;
-  }
-  // Only a concurrent open of the same number from another thread can leave something here.
-  if (displaced) displaced->device->stop();
-  log("✅ Camera opened: camNum=" + std::to_string(camNum) + ", device='" + device->name() +
-      "', index=" + std::to_string(cameraIndex));
-  return true;
+std::shared_ptr<CameraManager::CameraInstance> CameraManager::putIn(
+    int camNum, std::shared_ptr<CameraInstance> instance) {
+  std::unique_lock lock(cameraQueue_);
+  auto& slot = cameras_[camNum];
+  std::swap(slot, instance);
+  return instance;
 }
 
 bool CameraManager::setResolution(int width, int height, int camNum) {
@@ -94,6 +149,8 @@ bool CameraManager::setResolution(int width, int height, int camNum) {
     log("❌ Error setting resolution: " + error);
     return false;
   }
+  std::unique_lock lock(cameraQueue_);
+  instance->resolution = {width, height};  // a restart after a failed re-open keeps this size
   return true;
 }
 

@@ -34,8 +34,10 @@ class CameraManager {
 
   /// Names of the capture devices present now, in device-index order.
   std::vector<std::string> listDevices();
-  /// Opens device `cameraIndex` under `camNum`, asking for `resolution` (width, height); an earlier
-  /// camera under the same number is stopped and released first. True once it is streaming.
+  /// Opens device `cameraIndex` under `camNum`, asking for `resolution` (width, height). True once
+  /// it is streaming. A camera already open under that number is replaced only on success: on
+  /// another device it runs until the new one streams; on the same device it is restarted, and
+  /// brought back as it was when the new start fails.
   bool open(int cameraIndex, int camNum, std::pair<int, int> resolution);
   /// Switches an open camera to the first device format of exactly `width` × `height`.
   bool setResolution(int width, int height, int camNum);
@@ -49,11 +51,23 @@ class CameraManager {
  private:
   struct CameraInstance {
     std::uint64_t session = 0;  // unique per open, so a late frame never lands in a newer one
+    int cameraIndex = 0;        // the device's index when it was opened
     std::shared_ptr<CaptureDevice> device;
+    std::pair<int, int> resolution;         // last size asked for; guarded by cameraQueue_
     std::optional<FrameData> currentFrame;  // guarded by cameraQueue_
   };
 
   static std::optional<PixelFormat> findFormat(const CaptureDevice& device, int width, int height);
+  // Opens the device, sets the format and starts it streaming into `session`; nothing on failure,
+  // with `error` set. The instance is not in the table yet.
+  std::shared_ptr<CameraInstance> startSession(int cameraIndex, int camNum,
+                                               std::pair<int, int> resolution,
+                                               std::uint64_t session, std::string& error);
+  // Re-opens the device that `camNum` streams from: a device serves one session at a time, so the
+  // running one stops first and is restarted as it was if the new start fails.
+  bool reopen(int cameraIndex, int camNum, std::pair<int, int> resolution);
+  // Puts `instance` under `camNum`; returns the entry it replaced, to be stopped outside the lock.
+  std::shared_ptr<CameraInstance> putIn(int camNum, std::shared_ptr<CameraInstance> instance);
   std::shared_ptr<CameraInstance> find(int camNum) const;
   std::shared_ptr<CameraInstance> takeOut(int camNum);
   // Capture thread of `camNum`: converts outside the lock, stores only while `session` is still

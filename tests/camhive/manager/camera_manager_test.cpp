@@ -191,15 +191,20 @@ TEST_F(CameraManagerTest, TwoCamerasNeverMixFrames) {
                                 testing::solidIn(kBlue)));
 }
 
-// Catches a re-open that leaves the earlier session running unseen and holding its device, so
-// that switching back to that device fails, or lets its late frames land in the new session.
-TEST_F(CameraManagerTest, ReopeningANumberReleasesTheEarlierSessionFirst) {
+// Catches a switch to another device that stops the earlier one before the new one streams, or
+// that leaves the earlier session running unseen and holding its device (switching back to that
+// device fails), or lets its late frames land in the new session.
+TEST_F(CameraManagerTest, SwitchingDevicesUnderOneNumberReplacesTheEarlierSession) {
   auto red = addHd("red", kRed);
   auto blue = addHd("blue", kBlue);
   ASSERT_TRUE(open(0, 0));
   ASSERT_TRUE(red->emit());
 
+  bool redStreamedWhileBlueStarted = false;
+  blue->onStart = [&] { redStreamedWhileBlueStarted = red->streaming(); };
   ASSERT_TRUE(open(1, 0));
+  blue->onStart = nullptr;
+  EXPECT_TRUE(redStreamedWhileBlueStarted) << "the earlier device stops only once the new one runs";
   EXPECT_EQ(red->stops(), 1);
   EXPECT_FALSE(red->held());
   EXPECT_TRUE(log_.contains("✅ Camera 0 released."));
@@ -215,6 +220,71 @@ TEST_F(CameraManagerTest, ReopeningANumberReleasesTheEarlierSessionFirst) {
   ASSERT_TRUE(red->emit());
   EXPECT_TRUE(testing::fittedAs(bytes(manager_->captureFrame(0)), {0, 60, 640, 360},
                                 testing::solidIn(kRed)));
+}
+
+// Catches a switch to another device that loses the working camera when the new device is
+// refused (busy, cannot stream, format locked): the number must keep its camera, frame and all.
+TEST_F(CameraManagerTest, FailedSwitchToAnotherDeviceKeepsTheWorkingCamera) {
+  auto red = addHd("red", kRed);
+  auto busy = addHd("busy", kBlue);
+  auto broken = addHd("broken", kBlue);
+  auto locked = addHd("locked", kBlue);
+  broken->failStart = true;
+  locked->failSetFormat = true;
+  ASSERT_TRUE(open(1, 9));  // another number holds "busy"
+  ASSERT_TRUE(open(0, 0));
+  ASSERT_TRUE(red->emit());
+  const auto before = manager_->captureFrame(0);
+
+  for (int index : {1, 2, 3}) {
+    SCOPED_TRACE(index);
+    EXPECT_FALSE(open(index, 0));
+    EXPECT_TRUE(red->streaming());
+    EXPECT_EQ(red->stops(), 0);
+    ASSERT_TRUE(manager_->captureFrame(0));
+    EXPECT_EQ(manager_->captureFrame(0)->rgbData, before->rgbData);
+    EXPECT_EQ(manager_->listSupportedResolutions(0), red->formats());
+  }
+  EXPECT_FALSE(log_.contains("✅ Camera 0 released."));
+  EXPECT_FALSE(broken->held());
+  EXPECT_FALSE(locked->held());
+  ASSERT_TRUE(red->emit());
+  EXPECT_NE(manager_->captureFrame(0)->rgbData, before->rgbData);
+  EXPECT_TRUE(testing::fittedAs(bytes(manager_->captureFrame(0)), {0, 60, 640, 360},
+                                testing::solidIn(kRed)));
+}
+
+// Catches a failed re-open of the device the number already streams from that leaves the number
+// without a camera: the device comes back in its earlier format, with its last frame kept.
+TEST_F(CameraManagerTest, FailedReopenOfTheSameDeviceKeepsTheCamera) {
+  auto camera = addCamera("cam", {{1280, 720, kYuyv}, {720, 720, kMjpg}});
+  ASSERT_TRUE(open(0, 0));
+  ASSERT_TRUE(manager_->setResolution(720, 720, 0));
+  ASSERT_TRUE(camera->emit());
+  const auto before = manager_->captureFrame(0);
+
+  camera->failNextStarts = 1;
+  EXPECT_FALSE(open(0, 0));
+  EXPECT_TRUE(log_.contains("❌ Error opening camera 0: cannot stream"));
+  EXPECT_TRUE(camera->streaming());
+  EXPECT_TRUE(camera->held());
+  EXPECT_EQ(camera->current(), (PixelFormat{720, 720, kMjpg}));
+  ASSERT_TRUE(manager_->captureFrame(0));
+  EXPECT_EQ(manager_->captureFrame(0)->rgbData, before->rgbData);
+  ASSERT_TRUE(camera->emit());
+  EXPECT_NE(manager_->captureFrame(0)->rgbData, before->rgbData);
+  EXPECT_TRUE(testing::fittedAs(bytes(manager_->captureFrame(0)), {80, 0, 480, 480},
+                                testing::quadrantsIn({80, 0, 480, 480})));
+
+  // A re-open that works restarts the device in the asked format, as a fresh session.
+  const int stopsBefore = camera->stops();
+  ASSERT_TRUE(open(0, 0));
+  EXPECT_EQ(camera->stops(), stopsBefore + 1);
+  EXPECT_EQ(camera->current(), (PixelFormat{1280, 720, kYuyv}));
+  EXPECT_FALSE(manager_->captureFrame(0));
+  ASSERT_TRUE(camera->emit());
+  EXPECT_TRUE(testing::fittedAs(bytes(manager_->captureFrame(0)), {0, 60, 640, 360},
+                                testing::quadrantsIn({0, 60, 640, 360})));
 }
 
 // Catches a resolution change that is not exact, ignores unknown numbers, or alters the size of

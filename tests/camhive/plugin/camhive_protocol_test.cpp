@@ -6,6 +6,8 @@
 
 #include "camhive/plugin/camhive_plugin.h"
 #include "camhive/plugin/virtual/synthetic_backend.h"
+#include "camhive/support/fake_backend.h"
+#include "camhive/support/frame_checks.h"
 #include "camhive/support/log_recorder.h"
 #include "engine/channel/messenger.h"
 #include "engine/channel/method_channel.h"
@@ -35,9 +37,12 @@ SyntheticOptions twoManualCameras() {
   return options;
 }
 
-// The plug-in behind the real messenger and codec, with two synthetic cameras on a manual clock.
-class CamhiveProtocolTest : public ::testing::Test {
- protected:
+// The plug-in over `backend` behind the real messenger and codec, called as the application does.
+class PluginOnChannel {
+ public:
+  PluginOnChannel(std::shared_ptr<CaptureBackend> backend, LogSink log)
+      : plugin_(CamhivePlugin::registerWith(messenger_, std::move(backend), std::move(log))) {}
+
   MethodReply call(const std::string& method, EncodableValue arguments = {}) {
     std::optional<MethodReply> reply;
     channel_.invokeMethod(method, std::move(arguments), [&](const MethodReply& r) { reply = r; });
@@ -50,10 +55,27 @@ class CamhiveProtocolTest : public ::testing::Test {
     none.code = "NO_REPLY";
     return none;
   }
-  static EncodableMap open(int deviceIndex, int camNum) {
-    return {{"deviceIndex", deviceIndex}, {"camNum", camNum}};
+
+ private:
+  engine::ManualScheduler ui_;
+  engine::channel::Messenger messenger_{ui_};
+  std::shared_ptr<CamhivePlugin> plugin_;
+  engine::channel::MethodChannel channel_{messenger_, "camhive"};
+};
+
+EncodableMap open(int deviceIndex, int camNum) {
+  return {{"deviceIndex", deviceIndex}, {"camNum", camNum}};
+}
+EncodableMap cam(int camNum) {
+  return {{"camNum", camNum}};
+}
+
+// The plug-in with two synthetic cameras on a manual clock.
+class CamhiveProtocolTest : public ::testing::Test {
+ protected:
+  MethodReply call(const std::string& method, EncodableValue arguments = {}) {
+    return channel_.call(method, std::move(arguments));
   }
-  static EncodableMap cam(int camNum) { return {{"camNum", camNum}}; }
   // True when camera `index` is held by a session.
   bool held(int index) {
     if (!backend_->camera(index).acquire()) return true;
@@ -62,13 +84,9 @@ class CamhiveProtocolTest : public ::testing::Test {
   }
 
   testing::LogRecorder log_;
-  engine::ManualScheduler ui_;
-  engine::channel::Messenger messenger_{ui_};
   std::shared_ptr<SyntheticBackend> backend_ =
       std::make_shared<SyntheticBackend>(twoManualCameras());
-  std::shared_ptr<CamhivePlugin> plugin_ =
-      CamhivePlugin::registerWith(messenger_, backend_, log_.sink());
-  engine::channel::MethodChannel channel_{messenger_, "camhive"};
+  PluginOnChannel channel_{backend_, log_.sink()};
 };
 
 struct BadArguments {
@@ -232,34 +250,49 @@ TEST_F(CamhiveProtocolTest, SwitchingDevicesUnderOneNumberCyclesBack) {
 }
 
 // Catches races between cameras delivering on their own threads and calls served on the
-// platform thread (run under ThreadSanitizer), and frames crossing camera numbers.
-TEST_F(CamhiveProtocolTest, FramesArriveWhileCallsAreServed) {
-  ASSERT_EQ(call("openCamera", open(0, 0)).value, EncodableValue(true));
-  ASSERT_EQ(call("openCamera", open(1, 1)).value, EncodableValue(true));
+// platform thread (run under ThreadSanitizer), and frames crossing camera numbers: each camera
+// paints its own colour, and every frame fetched under a number must show that camera's colour.
+TEST(CamhiveFramesTest, FramesArriveWhileCallsAreServedAndNeverCross) {
+  static const std::uint8_t kColours[2][3] = {{200, 0, 0}, {0, 0, 200}};
+  auto backend = std::make_shared<testing::FakeBackend>();
+  std::vector<std::shared_ptr<testing::FakeCamera>> cameras;
+  for (const auto& c : kColours) {
+    cameras.push_back(backend->add(std::make_shared<testing::FakeCamera>(
+        "cam", std::vector<PixelFormat>{{640, 480, 1}}, PixelFormat{640, 480, 1},
+        testing::solid(c[0], c[1], c[2]))));
+  }
+  testing::LogRecorder log;
+  PluginOnChannel channel(backend, log.sink());
+  // Device 0 under number 1 and device 1 under number 0, so an echo of the number proves nothing.
+  ASSERT_EQ(channel.call("openCamera", open(0, 1)).value, EncodableValue(true));
+  ASSERT_EQ(channel.call("openCamera", open(1, 0)).value, EncodableValue(true));
+  const auto colourOf = [](int camNum) { return kColours[1 - camNum]; };
+
   std::atomic<int> running{2};
-  std::vector<std::thread> cameras;
-  for (int i = 0; i < 2; ++i) {
-    cameras.emplace_back([&, i] {
-      for (int n = 0; n < 20; ++n) backend_->step(i);
+  std::vector<std::thread> threads;
+  for (auto& camera : cameras) {
+    threads.emplace_back([&running, camera] {
+      for (int n = 0; n < 20; ++n) camera->emit();
       --running;
     });
   }
-  int replies = 0;
-  while (running > 0 || replies < 4) {
-    for (int camNum = 0; camNum < 2; ++camNum) {
-      const MethodReply reply = call("captureFrame", cam(camNum));
-      ASSERT_EQ(reply.kind, Kind::Success);
-      if (reply.value.isNull()) continue;
-      EXPECT_EQ(reply.value.find("camNum")->get<std::int64_t>()[0], camNum);
-      EXPECT_EQ(reply.value.find("rgbData")->get<Bytes>()->size(), 921600u);
-      ++replies;
-    }
+  const auto checkFrame = [&](int camNum) {
+    const MethodReply reply = channel.call("captureFrame", cam(camNum));
+    EXPECT_EQ(reply.kind, Kind::Success);
+    if (reply.value.isNull()) return false;
+    EXPECT_EQ(reply.value.find("camNum")->get<std::int64_t>()[0], camNum);
+    const Bytes& rgb = *reply.value.find("rgbData")->get<Bytes>();
+    EXPECT_TRUE(testing::fittedAs(rgb, {0, 0, 640, 480}, testing::solidIn(colourOf(camNum))))
+        << "camera number " << camNum;
+    return true;
+  };
+  while (running > 0) {
+    for (int camNum = 0; camNum < 2; ++camNum) checkFrame(camNum);
   }
-  for (auto& t : cameras) t.join();
-  EXPECT_EQ(backend_->camera(0).frameIndex(), 20);
-  EXPECT_EQ(backend_->camera(1).frameIndex(), 20);
-  EXPECT_TRUE(call("releaseCamera", cam(0)).value.isNull());
-  EXPECT_TRUE(call("releaseCamera", cam(1)).value.isNull());
+  for (auto& t : threads) t.join();
+  for (int camNum = 0; camNum < 2; ++camNum) EXPECT_TRUE(checkFrame(camNum)) << camNum;
+  EXPECT_TRUE(channel.call("releaseCamera", cam(0)).value.isNull());
+  EXPECT_TRUE(channel.call("releaseCamera", cam(1)).value.isNull());
 }
 
 }  // namespace

@@ -73,7 +73,10 @@ class FakeCamera {
 
   /// Runs inside every stop and setFormat, on the caller's thread.
   std::function<void()> onControl;
+  /// Runs inside every start, before it succeeds or fails, on the caller's thread.
+  std::function<void()> onStart;
   bool failStart = false;
+  int failNextStarts = 0;  // so many starts fail, then they succeed again
   bool failSetFormat = false;
 
   bool acquire() {
@@ -98,11 +101,13 @@ class FakeCamera {
     return true;
   }
   bool start(FrameCallback onFrame, std::string& error) {
-    if (failStart) {
+    if (onStart) onStart();
+    std::lock_guard lock(mutex_);
+    if (failStart || failNextStarts > 0) {
+      if (failNextStarts > 0) --failNextStarts;
       error = "cannot stream";
       return false;
     }
-    std::lock_guard lock(mutex_);
     onFrame_ = onFrame;
     lastFrameCallback_ = std::move(onFrame);
     return true;
