@@ -1,11 +1,11 @@
 #include "competition_service.h"
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
 #include <variant>
 
 #include "competition_answers.h"
+#include "decimal.h"
 #include "update_archive.h"
 #include "wrong_types.h"
 
@@ -50,12 +50,9 @@ std::variant<long long, json> integerParam(const Params& params, const std::stri
                                            bool chinese) {
   const auto text = param(params, name);
   if (!text) return failure(400, kMissing, chinese, name);
-  long long value = 0;
-  const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
-  if (ec != std::errc() || end != text->data() + text->size()) {
-    return failure(400, kNotInteger, chinese, name);
-  }
-  return value;
+  const auto value = parseDecimal<long long>(*text);
+  if (!value) return failure(400, kNotInteger, chinese, name);
+  return *value;
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "fault_table.h"
 
 #include <array>
-#include <charconv>
 #include <utility>
+#include "decimal.h"
 
 namespace standin {
 namespace {
@@ -16,13 +16,6 @@ constexpr std::array<std::pair<FaultKind, const char*>, 7> kNames{{
     {FaultKind::WrongTypes, "wrongtypes"},
     {FaultKind::Code, "code"},
 }};
-
-std::optional<int> toInt(const std::string& text) {
-  int value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
 
 }  // namespace
 
@@ -92,14 +85,14 @@ std::optional<std::pair<std::string, Fault>> parseFaultSpec(const std::string& f
   Fault fault;
   fault.kind = *kind;
   if (*kind == FaultKind::Latency) {
-    const auto ms = toInt(value);
+    const auto ms = parseDecimal<int>(value);
     if (!ms || *ms < 0) {
       error = "a latency fault needs its delay in ms, e.g. " + endpoint + ":latency:800";
       return std::nullopt;
     }
     fault.latency = std::chrono::milliseconds(*ms);
   } else if (*kind == FaultKind::Code && !value.empty()) {
-    const auto code = toInt(value);
+    const auto code = parseDecimal<int>(value);
     if (!code || *code == 200) {
       error = "a code fault needs a code other than 200";
       return std::nullopt;

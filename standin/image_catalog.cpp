@@ -1,30 +1,20 @@
 #include "image_catalog.h"
 
-#include <charconv>
 #include <regex>
 #include <sstream>
 
+#include "decimal.h"
+#include "engine/geometry/svg_path.h"
 #include "picture_painter.h"
-#include "svg_path.h"
 
 namespace standin {
 namespace {
-
-std::optional<int> toInt(const std::string& text) {
-  int value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
 
 std::vector<double> trackPoints(const Competition& c) {
   std::vector<double> points;
   std::stringstream text(c.detail["type1"].value("track_point", std::string()));
   for (std::string piece; std::getline(text, piece, ',');) {
-    try {
-      points.push_back(std::stod(piece));
-    } catch (const std::exception&) {
-    }
+    if (const auto point = parseDecimal<double>(piece)) points.push_back(*point);
   }
   return points;
 }
@@ -77,7 +67,7 @@ std::optional<std::string> ImageCatalog::make(const std::string& folder,
     if (!knownParticipant(stem)) return std::nullopt;
     return pngBytes(folder == "avatars" ? paintAvatar(stem) : paintEntryPicture(stem));
   }
-  const auto id = toInt(stem);
+  const auto id = parseDecimal<int>(stem);
   if (!id) return std::nullopt;
   if (folder == "qrcode") {
     const std::string text = qrTextFor_(*id);
@@ -89,9 +79,11 @@ std::optional<std::string> ImageCatalog::make(const std::string& folder,
   if (folder == "competitions") return pngBytes(paintCompetitionPicture(*id));
   if (folder == "cards") return pngBytes(paintQrCode(competitionCardText(*id)));
   if (folder == "tracks") {
-    const auto path = parseSvgPath(competition->trackPath());
-    if (!path) return std::nullopt;
-    return pngBytes(paintTrack(*path, trackPoints(*competition)));
+    // Like a browser, a track with an error draws what was read before it.
+    const engine::SvgPath track =
+        engine::SvgPath::parse(QString::fromStdString(competition->trackPath()));
+    if (track.path.isEmpty()) return std::nullopt;
+    return pngBytes(paintTrack(track.path, trackPoints(*competition)));
   }
   return std::nullopt;
 }

@@ -2,17 +2,13 @@
 
 #include <random>
 
+#include "decimal.h"
+
 namespace standin {
 
 double fixtureTime(const nlohmann::json& value) {
   if (value.is_number()) return value.get<double>();
-  if (value.is_string()) {
-    try {
-      return std::stod(value.get<std::string>());
-    } catch (const std::exception&) {
-      return 0;
-    }
-  }
+  if (value.is_string()) return parseDecimal<double>(value.get<std::string>()).value_or(0);
   return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <thread>
 
@@ -13,7 +14,11 @@
 #include "standin_server.h"
 
 int main(int argc, char** argv) {
-  const auto parsed = standin::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  std::optional<std::string> secret;
+  if (const char* value = std::getenv(standin::kSecretVariable)) secret = value;
+  const auto parsed = standin::parseOptions(arguments, secret);
   if (!parsed.options) {
     (parsed.error ? std::cerr : std::cout) << parsed.message << (parsed.error ? "\n" : "");
     if (parsed.error) std::cerr << "Try --help.\n";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -7,11 +8,12 @@
 
 namespace standin {
 
-/// Start-up settings of the stand-in service, from the command line.
+/// Start-up settings of the stand-in service, from the command line and the environment.
 struct Options {
   int port = 18642;
-  std::string appId = "zv_app";
-  std::string appSecret = "zv_secret_dev";
+  // The application's own defaults, so it works against the stand-in out of the box.
+  std::string appId = "2188371";
+  std::string appSecret = "Qm7tVx2KpLw9RbZc4NeYh8Ud3FsGj6Ta";
   int loginConfirmAfterPolls = 3;  // 0: only an admin call confirms
   bool loginRefused = false;
   bool loginClosed = false;
@@ -31,10 +33,17 @@ struct ParsedOptions {
   bool error = false;
 };
 
-/// Reads `args` (without the program name).
-ParsedOptions parseOptions(const std::vector<std::string>& args);
+/// The environment variable that may hold the accepted app secret.
+inline constexpr const char* kSecretVariable = "STANDIN_APP_SECRET";
 
-/// The usage text.
-std::string usage();
+/// Reads `arguments` (the program name first). A different accepted secret comes from
+/// `environmentSecret` (the value of STANDIN_APP_SECRET, nothing when unset or empty) or from the
+/// file named by --app-secret-file, which wins; never from a command-line value, which every user
+/// of the machine can read in the process list.
+ParsedOptions parseOptions(const QStringList& arguments,
+                           const std::optional<std::string>& environmentSecret = std::nullopt);
+
+/// True for a version text such as "1.2.0": numbers joined by single dots.
+bool isVersionText(const std::string& text);
 
 }  // namespace standin

@@ -1,9 +1,9 @@
 #include "standin_server.h"
 
-#include <charconv>
 #include <cstdio>
 #include <stdexcept>
 
+#include "decimal.h"
 #include "update_archive.h"
 
 namespace standin {
@@ -38,13 +38,6 @@ std::string formDecode(const std::string& text) {
   return out;
 }
 
-std::optional<long long> toInteger(const std::string& text) {
-  long long value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
 void sendJson(httplib::Response& res, int status, const json& body) {
   res.status = status;
   res.set_content(body.dump(), kJson);
@@ -62,7 +55,7 @@ bool isLoopback(const std::string& address) {
 bool intParam(const httplib::Request& req, const char* name, long long min, long long max,
               std::optional<long long>& out) {
   if (!req.has_param(name)) return true;
-  out = toInteger(req.get_param_value(name));
+  out = parseDecimal<long long>(req.get_param_value(name));
   return out && *out >= min && *out <= max;
 }
 
@@ -304,8 +297,7 @@ void StandinServer::routeAdmin() {
   http_.Post("/admin/update", [this](const httplib::Request& req, httplib::Response& res) {
     const std::string version = req.get_param_value("version");
     std::optional<bool> forced;
-    const auto parsed = parseOptions({"--update-version", version});
-    if (!parsed.options || !flagParam(req, "forced", forced)) {
+    if (!isVersionText(version) || !flagParam(req, "forced", forced)) {
       return adminError(res, 400, "version is numbers joined by '.', forced is 0 or 1");
     }
     service_->setUpdate(version, forced.value_or(false));

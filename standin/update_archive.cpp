@@ -1,24 +1,15 @@
 #include "update_archive.h"
 
-#include <array>
+#include <zlib.h>
+
 #include <cstdint>
 
 namespace standin {
 namespace {
 
-uint32_t crc32(const std::string& data) {
-  static const auto table = [] {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t i = 0; i < 256; ++i) {
-      uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[i] = c;
-    }
-    return t;
-  }();
-  uint32_t c = 0xFFFFFFFFu;
-  for (unsigned char b : data) c = table[(c ^ b) & 0xFF] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
+uint32_t crc32Of(const std::string& data) {
+  return static_cast<uint32_t>(
+      crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(data.data()), data.size()));
 }
 
 void put16(std::string& out, uint32_t v) {
@@ -41,7 +32,7 @@ std::string makeZipArchive(const std::vector<std::pair<std::string, std::string>
   std::string out, directory;
   for (const auto& [name, content] : files) {
     const uint32_t offset = static_cast<uint32_t>(out.size());
-    const uint32_t crc = crc32(content);
+    const uint32_t crc = crc32Of(content);
     const uint32_t size = static_cast<uint32_t>(content.size());
     put32(out, 0x04034b50);
     put16(out, 20);

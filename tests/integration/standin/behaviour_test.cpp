@@ -2,13 +2,18 @@
 // mode, the announced update, and how the process starts and stops.
 #include <chrono>
 
-#include "standin_test_support.h"
+#include "support/standin_suite.h"
 
 namespace zv::integration {
 namespace {
 
 using nlohmann::json;
 using namespace std::chrono_literals;
+
+// A time given as a number or as a text holding one.
+double timeOf(const json& value) {
+  return value.is_string() ? std::stod(value.get<std::string>()) : value.get<double>();
+}
 
 class StandinBehaviour : public StandinSuite {
  protected:
@@ -95,10 +100,8 @@ TEST_F(StandinBehaviour, FaultsInjectedByAdminCall) {
       << "an endpoint's own fault wins over the one for every endpoint";
 
   ASSERT_TRUE(standin().setFault("competitionUserTop", "latency", FaultArgs().withMs(3000)));
-  EXPECT_EQ(standin()
-                .callService("competitionUserTop", form, "zv_app", "zv_secret_dev", "zh", 100ms)
-                .status,
-            0)
+  EXPECT_EQ(
+      standin().callService("competitionUserTop", form, kAppId, kAppSecret, "zh", 100ms).status, 0)
       << "no answer can arrive before the added delay";
 
   EXPECT_FALSE(standin().setFault("competitionUserAlll", "http500"));
@@ -134,8 +137,8 @@ TEST_F(StandinBehaviour, WrongTypesSpoilTheFieldsAsked) {
 TEST_F(StandinBehaviour, HangHoldsTheRequestButNotTheServerNorItsStop) {
   StandinProcess held({"--fault", "competitionUserAll:hang", "--quiet"});
   ASSERT_TRUE(held.started()) << held.error();
-  const HttpReply hung = held.callService("competitionUserAll", {{"competition_id", "42"}},
-                                          "zv_app", "zv_secret_dev", "zh", 200ms);
+  const HttpReply hung = held.callService("competitionUserAll", {{"competition_id", "42"}}, kAppId,
+                                          kAppSecret, "zh", 200ms);
   EXPECT_EQ(hung.status, 0) << hung.body;
   EXPECT_EQ(jsonOf(held.callService("competitionUserTop", {{"competition_id", "42"}}))["code"],
             200);
@@ -207,8 +210,13 @@ TEST_F(StandinBehaviour, UpdateAnnouncementPointsAtADownloadableArchive) {
   const HttpReply archive = standin().get(url.substr(origin.size()));
   ASSERT_EQ(archive.status, 200);
   EXPECT_EQ(archive.header("content-length"), std::to_string(archive.body.size()));
+  ASSERT_GT(archive.body.size(), 30u);
   EXPECT_EQ(archive.body.compare(0, 4, "PK\x03\x04"), 0);
   EXPECT_NE(archive.body.find("1.2.0"), std::string::npos);
+  // The first entry, "zelvora_vantorq/VERSION", holds "1.2.0\n": its header carries that text's
+  // standard CRC-32, or unpacking the update reports it damaged.
+  const auto byte = [&](size_t i) { return std::uint32_t(std::uint8_t(archive.body[i])); };
+  EXPECT_EQ(byte(14) | byte(15) << 8 | byte(16) << 16 | byte(17) << 24, 0x577760e3u);
 
   StandinProcess atStart({"--update-version", "2.0.1", "--update-forced", "--quiet"});
   ASSERT_TRUE(atStart.started()) << atStart.error();

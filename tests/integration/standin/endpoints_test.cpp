@@ -2,11 +2,13 @@
 // its addresses name, credentials and parameter checks.
 #include <ZXing/ReadBarcode.h>
 
+#include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 #include <functional>
 #include <set>
 
-#include "standin_test_support.h"
+#include "support/standin_suite.h"
 
 namespace zv::integration {
 namespace {
@@ -218,8 +220,9 @@ TEST_F(StandinEndpoints, WrongCredentialsAnswerCode401WithMessage) {
     const char* appId;
     const char* appSecret;
   };
-  for (const Case& c : {Case{"wrong secret", "zv_app", "nope"},
-                        Case{"wrong id", "other", "zv_secret_dev"}, Case{"both empty", "", ""}}) {
+  for (const Case& c :
+       {Case{"wrong secret", kAppId.c_str(), "nope"}, Case{"wrong id", "other", kAppSecret.c_str()},
+        Case{"both empty", "", ""}}) {
     SCOPED_TRACE(c.name);
     const HttpReply reply = standin().callService("competitionUserAll", {{"competition_id", "42"}},
                                                   c.appId, c.appSecret);
@@ -229,15 +232,44 @@ TEST_F(StandinEndpoints, WrongCredentialsAnswerCode401WithMessage) {
     EXPECT_FALSE(answer["msg"].get<std::string>().empty());
     EXPECT_TRUE(answer["data"].is_null());
   }
-  // A secret holding '+' must be compared after decoding, not as a space.
-  StandinProcess custom({"--app-secret", "a+b c", "--quiet"});
-  ASSERT_TRUE(custom.started()) << custom.error();
-  EXPECT_EQ(
-      jsonOf(custom.callService("getConfigAll", {{"name", "gp_login"}}, "zv_app", "a+b c"))["code"],
-      200);
-  EXPECT_EQ(
-      jsonOf(custom.callService("getConfigAll", {{"name", "gp_login"}}, "zv_app", "a b c"))["code"],
-      401);
+}
+
+// Catches a stand-in that ignores a secret given in its environment or in a file, compares it
+// before form decoding ('+' is not a space), or still takes a secret from the command line, where
+// every user of the machine can read it in the process list.
+TEST(StandinSecret, ComesFromTheEnvironmentOrAFileNeverTheCommandLine) {
+  const auto code = [](const StandinProcess& process, const std::string& secret) {
+    return jsonOf(
+        process.callService("getConfigAll", {{"name", "gp_login"}}, kAppId, secret))["code"];
+  };
+  StandinProcess fromEnvironment({"--quiet"}, {"STANDIN_APP_SECRET=a+b c"});
+  ASSERT_TRUE(fromEnvironment.started()) << fromEnvironment.error();
+  EXPECT_EQ(code(fromEnvironment, "a+b c"), 200);
+  EXPECT_EQ(code(fromEnvironment, "a b c"), 401);
+  EXPECT_EQ(code(fromEnvironment, kAppSecret), 401);
+
+  QTemporaryDir dir;
+  const auto write = [&](const char* name, const QByteArray& text) {
+    QFile file(dir.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    return dir.filePath(name).toStdString();
+  };
+  const std::string secretFile = write("secret", "from the file\n");
+  StandinProcess fromFile({"--quiet", "--app-secret-file", secretFile},
+                          {"STANDIN_APP_SECRET=from the environment"});
+  ASSERT_TRUE(fromFile.started()) << fromFile.error();
+  EXPECT_EQ(code(fromFile, "from the file"), 200) << "the line end is not part of the secret";
+  EXPECT_EQ(code(fromFile, "from the environment"), 401) << "the named file wins";
+
+  const std::vector<std::string> refused[] = {
+      {"--app-secret", "on the command line"},
+      {"--app-secret-file", dir.filePath("none").toStdString()},
+      {"--app-secret-file", write("empty", "\n")}};
+  for (const auto& args : refused) {
+    StandinProcess process(args);
+    EXPECT_FALSE(process.started()) << args[0] << " " << args[1];
+  }
 }
 
 // Catches requests the service would misread: missing or non-numeric ids, unknown

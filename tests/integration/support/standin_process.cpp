@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 #ifndef ZV_STANDIN_PATH
 #error "ZV_STANDIN_PATH must name the competition-standin executable"
@@ -53,12 +54,21 @@ bool waitForExit(pid_t pid, std::chrono::milliseconds timeout, int& status) {
 
 }  // namespace
 
-StandinProcess::StandinProcess(const std::vector<std::string>& extraArgs) {
+StandinProcess::StandinProcess(const std::vector<std::string>& extraArgs,
+                               const std::vector<std::string>& environment) {
   std::vector<std::string> args{ZV_STANDIN_PATH, "--port", "0"};
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::vector<std::string> variables;
+  for (char** v = environ; *v; ++v) {
+    if (std::string_view(*v).rfind("STANDIN_APP_SECRET=", 0) != 0) variables.emplace_back(*v);
+  }
+  variables.insert(variables.end(), environment.begin(), environment.end());
+  std::vector<char*> envp;
+  for (auto& v : variables) envp.push_back(v.data());
+  envp.push_back(nullptr);
 
   int out[2];
   if (::pipe2(out, O_CLOEXEC) != 0) {
@@ -78,7 +88,7 @@ StandinProcess::StandinProcess(const std::vector<std::string>& extraArgs) {
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (::getppid() != parent) ::_exit(127);
     ::dup2(out[1], STDOUT_FILENO);
-    ::execv(argv[0], argv.data());
+    ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }
   ::close(out[1]);

@@ -10,6 +10,10 @@
 
 namespace zv::integration {
 
+/// The credentials the stand-in accepts unless told otherwise: the application's defaults.
+inline const std::string kAppId = "2188371";
+inline const std::string kAppSecret = "Qm7tVx2KpLw9RbZc4NeYh8Ud3FsGj6Ta";
+
 /// Optional values of an injected fault (see `StandinProcess::setFault`).
 struct FaultArgs {
   int ms = 0;         // "latency": added delay
@@ -34,8 +38,11 @@ struct FaultArgs {
 /// for one test, drives its admin calls, and stops it when destroyed.
 class StandinProcess {
  public:
-  /// Starts the stand-in with `--port 0` plus `extraArgs` and waits until it answers.
-  explicit StandinProcess(const std::vector<std::string>& extraArgs = {});
+  /// Starts the stand-in with `--port 0` plus `extraArgs` and waits until it answers. It gets this
+  /// process's environment less STANDIN_APP_SECRET (so a developer's setting cannot change the
+  /// tests), plus `environment` ("NAME=value" entries).
+  explicit StandinProcess(const std::vector<std::string>& extraArgs = {},
+                          const std::vector<std::string>& environment = {});
   /// Stops the process (SIGTERM, then SIGKILL if it does not end in time).
   ~StandinProcess();
   StandinProcess(const StandinProcess&) = delete;
@@ -77,8 +84,8 @@ class StandinProcess {
                 std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
   /// POSTs to the service endpoint `endpoint` with the given credentials and language.
   HttpReply callService(const std::string& endpoint, const FormFields& fields = {},
-                        const std::string& appId = "zv_app",
-                        const std::string& appSecret = "zv_secret_dev",
+                        const std::string& appId = kAppId,
+                        const std::string& appSecret = kAppSecret,
                         const std::string& language = "zh",
                         std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
 
