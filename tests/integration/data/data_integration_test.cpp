@@ -17,24 +17,17 @@
 #include "engine/net/qt_http_transport.h"
 #include "engine/testing/manual_scheduler.h"
 #include "support/qt_app.h"
-#include "support/standin_process.h"
+#include "support/standin_suite.h"
 
 using zv::integration::FaultArgs;
-using zv::integration::StandinProcess;
+using zv::integration::StandinSuite;
 
 namespace {
 
-class DataIntegration : public ::testing::Test, public testing_support::WithQtApp {
+class DataIntegration : public StandinSuite, public testing_support::WithQtApp {
  protected:
-  static void SetUpTestSuite() { standin_ = new StandinProcess(); }
-  static void TearDownTestSuite() {
-    delete standin_;
-    standin_ = nullptr;
-  }
-
   void SetUp() override {
-    ASSERT_TRUE(standin_->started()) << standin_->error();
-    ASSERT_TRUE(standin_->reset());
+    ASSERT_NO_FATAL_FAILURE(StandinSuite::SetUp());
     app::AppServices::install(scheduler);
     HttpManager::httpClient = std::make_shared<engine::QtHttpTransport>();
     HttpManager::retryCount = 0;
@@ -49,8 +42,6 @@ class DataIntegration : public ::testing::Test, public testing_support::WithQtAp
     ServiceSettings::instance() = ServiceSettings{};
     app::AppServices::uninstall();
   }
-
-  StandinProcess& standin() { return *standin_; }
 
   // Spins the Qt loop (real network I/O, bounded) until `done` holds, then delivers the events
   // the fetch fired.
@@ -100,7 +91,6 @@ class DataIntegration : public ::testing::Test, public testing_support::WithQtAp
   }
 
   engine::ManualScheduler scheduler;
-  static inline StandinProcess* standin_ = nullptr;
 };
 
 }  // namespace

@@ -22,9 +22,9 @@
 #include "app/untils/toast_upgrade_factory.h"
 #include "engine/net/qt_http_transport.h"
 #include "support/app_harness.h"
-#include "support/standin_process.h"
+#include "support/standin_suite.h"
 
-using zv::integration::StandinProcess;
+using zv::integration::StandinSuite;
 
 namespace {
 
@@ -42,17 +42,12 @@ std::vector<engine::RouteEntry> routesWithBoardsMarker(engine::Scheduler& s) {
   return routes;
 }
 
-class LoginFlow : public ::testing::Test {
+class LoginFlow : public StandinSuite {
  protected:
-  static void SetUpTestSuite() { standin_ = new StandinProcess({"--login-confirm-after", "0"}); }
-  static void TearDownTestSuite() {
-    delete standin_;
-    standin_ = nullptr;
-  }
+  static void SetUpTestSuite() { startStandin({"--login-confirm-after", "0"}); }
 
   void SetUp() override {
-    ASSERT_TRUE(standin_->started()) << standin_->error();
-    ASSERT_TRUE(standin_->reset());
+    ASSERT_NO_FATAL_FAILURE(StandinSuite::SetUp());
     ASSERT_TRUE(standin_->setLogin(0, false, false));
     HttpManager::httpClient = std::make_shared<engine::QtHttpTransport>();
     HttpManager::retryCount = 0;
@@ -90,8 +85,6 @@ class LoginFlow : public ::testing::Test {
     return image;
   }
 
-  StandinProcess& standin() { return *standin_; }
-  static inline StandinProcess* standin_ = nullptr;
   testing_support::AppHarness h{routesWithBoardsMarker(h.scheduler)};
 };
 
