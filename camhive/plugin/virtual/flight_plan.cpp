@@ -12,12 +12,14 @@ constexpr double kApproachSeconds = 2.2;
 constexpr double kTurnSeconds = 0.6;
 }  // namespace
 
-FlightPlan::FlightPlan(std::uint64_t seed, int gateCount, double framesPerSecond,
-                       double noSignalChance)
+FlightPlan::FlightPlan(std::uint64_t seed, const SyntheticOptions& options)
     : seed_(seed),
-      gateCount_(std::max(1, gateCount)),
-      framesPerSecond_(framesPerSecond > 0 ? framesPerSecond : 30),
-      noSignalChance_(std::clamp(noSignalChance, 0.0, 1.0)) {
+      gateCount_(std::max(1, int(options.gates.size()))),
+      framesPerSecond_(options.framesPerSecond > 0 ? options.framesPerSecond : 30),
+      noSignalChance_(std::clamp(options.noSignalChance, 0.0, 1.0)),
+      blackNoSignalShare_(std::clamp(options.blackNoSignalShare, 0.0, 1.0)),
+      markerYawDeg_(std::clamp(options.markerYawDeg, 0.0, 80.0)),
+      occlusionChance_(std::clamp(options.occlusionChance, 0.0, 1.0)) {
   SeededRandom random = SeededRandom::derive(seed_, 0);
   pace_ = random.uniform(0.85, 1.2);
 }
@@ -39,6 +41,16 @@ FlightLeg FlightPlan::makeLeg(int index, std::int64_t startFrame) const {
   leg.rollDeg = random.uniform(-10, 10);
   const double signal = random.unit();
   leg.noSignal = index > 0 && signal < noSignalChance_;
+  // Drawn after the draws above, so the venue conditions leave a seed's flight as it was.
+  leg.blackSignal = leg.noSignal && random.unit() < blackNoSignalShare_;
+  leg.yawDeg = random.uniform(-markerYawDeg_, markerYawDeg_);
+  const double cover = random.unit();
+  const double share = random.uniform(0.15, 0.5);
+  const int edge = int(random.next() % 4);
+  if (cover < occlusionChance_) {
+    leg.occluded = share;
+    leg.occludedEdge = edge;
+  }
   return leg;
 }
 

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <vector>
 
+#include "camhive/plugin/virtual/synthetic_options.h"
+
 namespace camhive {
 
 /// One gate approach of a synthetic flight: the gate comes closer and grows, slides out of view as
@@ -12,12 +14,16 @@ struct FlightLeg {
   int index = 0;      // legs flown before this one
   int gateIndex = 0;  // position in the gate list
   std::int64_t startFrame = 0;
-  int approachFrames = 0;  // the gate is ahead
-  int turnFrames = 0;      // passed; no gate in view
-  double gateX = 0;        // opening centre off the flight line, metres (right is positive)
-  double gateY = 0;        // metres (down is positive)
-  double rollDeg = 0;      // camera roll during the approach
-  bool noSignal = false;   // the video link shows static for the whole leg
+  int approachFrames = 0;    // the gate is ahead
+  int turnFrames = 0;        // passed; no gate in view
+  double gateX = 0;          // opening centre off the flight line, metres (right is positive)
+  double gateY = 0;          // metres (down is positive)
+  double rollDeg = 0;        // camera roll during the approach
+  bool noSignal = false;     // the video link is lost for the whole leg
+  bool blackSignal = false;  // a lost link shows black rather than static
+  double yawDeg = 0;         // the gate's board turned away from the camera
+  double occluded = 0;       // share of the marker's side covered from one edge (0: none)
+  int occludedEdge = 0;      // that edge: 0 top, 1 right, 2 bottom, 3 left
 
   std::int64_t endFrame() const { return startFrame + approachFrames + turnFrames; }
 };
@@ -39,7 +45,8 @@ class FlightPlan {
   static constexpr double startDistance = 14.0;
   static constexpr double passDistance = 0.4;
 
-  FlightPlan(std::uint64_t seed, int gateCount, double framesPerSecond, double noSignalChance);
+  /// Uses the gate count, frame rate and per-leg chances of `options` (not its seed).
+  FlightPlan(std::uint64_t seed, const SyntheticOptions& options);
 
   /// Leg number `index` (0 is the first gate of the first lap).
   FlightLeg leg(int index) const;
@@ -56,6 +63,9 @@ class FlightPlan {
   int gateCount_;
   double framesPerSecond_;
   double noSignalChance_;
+  double blackNoSignalShare_;
+  double markerYawDeg_;
+  double occlusionChance_;
   double pace_;
   mutable std::mutex mutex_;
   mutable std::vector<FlightLeg> legs_;  // guarded by mutex_; grows as the flight goes on

@@ -15,6 +15,8 @@ class MarkerAtlas {
   /// of quiet zone around it.
   static constexpr int markerCells = 6;
   static constexpr int patchCells = 8;
+  /// Ids 0..dictionarySize-1 have a marker; any other id shows a blank board.
+  static constexpr int dictionarySize = 100;
 
   explicit MarkerAtlas(const std::vector<SyntheticGate>& gates);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <opencv2/imgproc.hpp>
 
@@ -53,6 +54,33 @@ cv::Mat grain(int rows, int cols, int range, int run, SeededRandom random) {
   return m;
 }
 
+// The part of the marker square (marker-centred metres, half side `m`) that an occluder covering
+// `share` of the side from `edge` leaves, or with `outer` the occluder itself, reaching well past
+// the board as a pole or a flag does.
+std::array<double, 4> occlusionBox(double m, double share, int edge, bool outer) {
+  const double reach = 2.5 * m, cut = -m + 2 * m * share;
+  std::array<double, 4> box = outer ? std::array<double, 4>{-reach, -reach, reach, cut}
+                                    : std::array<double, 4>{-m, cut, m, m};
+  // The box is written for the top edge; turn it to the edge that is covered.
+  for (int i = 0; i < edge; ++i) box = {-box[3], box[0], -box[1], box[2]};
+  return box;
+}
+
+// Moves `row` (BGRA) by `shift` pixels; what slides in is black, as a line without sync.
+void shiftRow(cv::Mat row, int shift) {
+  const int cols = row.cols;
+  if (shift == 0 || std::abs(shift) >= cols) return;
+  auto* data = row.ptr<cv::Vec4b>(0);
+  const int n = cols - std::abs(shift);
+  if (shift > 0) {
+    std::memmove(data + shift, data, std::size_t(n) * sizeof(cv::Vec4b));
+    std::fill(data, data + shift, cv::Vec4b(0, 0, 0, 255));
+  } else {
+    std::memmove(data, data - shift, std::size_t(n) * sizeof(cv::Vec4b));
+    std::fill(data + n, data + cols, cv::Vec4b(0, 0, 0, 255));
+  }
+}
+
 }  // namespace
 
 SceneRenderer::SceneRenderer(std::uint64_t seed, std::shared_ptr<const MarkerAtlas> atlas,
@@ -64,10 +92,26 @@ SceneRenderer::SceneRenderer(std::uint64_t seed, std::shared_ptr<const MarkerAtl
 }
 
 SceneRenderer::MarkerPlacement SceneRenderer::placeMarker(const CameraView& view, int width,
-                                                          int height) {
+                                                          int height) const {
   const double d = std::max(view.distance, 0.05);
   return {project(view.leg.gateX, view.leg.gateY - markerAbove, d, view, width, height),
-          focal * height * markerSide / d};
+          focal * height * markerMetres() / d};
+}
+
+cv::Point2d SceneRenderer::boardPoint(const CameraView& view, double u, double v) const {
+  const double yaw = view.leg.yawDeg * std::numbers::pi / 180.0;
+  const double d = std::max(view.distance + u * std::sin(yaw), 0.05);
+  return project(view.leg.gateX + u * std::cos(yaw), view.leg.gateY - markerAbove + v, d, view,
+                 frame_.cols, frame_.rows);
+}
+
+SceneRenderer::Quad SceneRenderer::boardQuad(const CameraView& view, double u0, double v0,
+                                             double u1, double v1) const {
+  const auto at = [&](double u, double v) {
+    const cv::Point2d p = boardPoint(view, u, v);
+    return cv::Point2f(float(std::clamp(p.x, -1e5, 1e5)), float(std::clamp(p.y, -1e5, 1e5)));
+  };
+  return {at(u0, v0), at(u1, v0), at(u1, v1), at(u0, v1)};
 }
 
 void SceneRenderer::prepare(int width, int height) {
@@ -79,25 +123,34 @@ void SceneRenderer::prepare(int width, int height) {
     const double t = double(y) / height;
     sky_.row(y).setTo(cv::Scalar(235 - 40 * (1 - t), 190 - 60 * (1 - t), 150 - 90 * (1 - t), 255));
   }
+  const int range = int(std::clamp(10 * options_.noiseStrength, 1.0, 255.0));
   noise_ = options_.analogNoise
-               ? grain(height + kSpareRows, width, 10, 4, SeededRandom(seed_ ^ 0xA1))
+               ? grain(height + kSpareRows, width, range, 4, SeededRandom(seed_ ^ 0xA1))
                : cv::Mat();
   static_.release();
 }
 
 BgraImage SceneRenderer::render(const CameraView& view, std::int64_t frame, int width, int height) {
   prepare(width, height);
-  if (view.leg.noSignal) {
+  if (view.leg.noSignal && !view.leg.blackSignal) {
     drawStatic(frame);
   } else {
-    sky_.copyTo(frame_);
-    drawGround(view);
-    if (view.gateAhead && atlas_->gateCount() > 0) {
-      drawGate(view);
-      drawMarker(view);
+    if (view.leg.noSignal) {
+      frame_.setTo(cv::Scalar(0, 0, 0, 255));
+    } else {
+      sky_.copyTo(frame_);
+      drawGround(view);
+      if (view.gateAhead && atlas_->gateCount() > 0) {
+        drawGate(view);
+        drawMarker(view);
+        drawOccluder(view);
+      }
     }
     if (options_.analogNoise) addNoise(frame);
   }
+  truth_ = measureMarker(view);
+  if (options_.interlaceTearing) tearFields(frame);
+  if (options_.jpegQuality > 0) jpeg_.apply(frame_, options_.jpegQuality);
   return {frame_.data, frame_.cols, frame_.rows, int(frame_.step)};
 }
 
@@ -135,6 +188,24 @@ void SceneRenderer::drawGate(const CameraView& view) {
 
 void SceneRenderer::drawMarker(const CameraView& view) {
   const cv::Mat& patch = atlas_->patch(view.leg.gateIndex);
+  const cv::Rect roi =
+      view.leg.yawDeg != 0 ? drawTurnedPatch(view, patch) : drawFacingPatch(view, patch);
+  if (roi.empty() || !options_.motionBlur) return;
+  // The faster the marker grows, the more it smears; never more than a third of a cell, so a
+  // blurred marker still reads.
+  const MarkerPlacement place = placeMarker(view, frame_.cols, frame_.rows);
+  const CameraView next{view.leg, true,
+                        view.distance - (FlightPlan::startDistance - FlightPlan::passDistance) /
+                                            view.leg.approachFrames,
+                        view.rollDeg, view.pan};
+  const double growth = placeMarker(next, frame_.cols, frame_.rows).side - place.side;
+  const double cell = place.side / MarkerAtlas::markerCells;
+  const int kernel = int(std::min(growth * 0.5, cell / 3));
+  cv::Mat target = frame_(roi);
+  if (kernel >= 2) cv::blur(target, target, cv::Size(kernel, kernel));
+}
+
+cv::Rect SceneRenderer::drawFacingPatch(const CameraView& view, const cv::Mat& patch) {
   const MarkerPlacement place = placeMarker(view, frame_.cols, frame_.rows);
   const double scale = place.side / (MarkerAtlas::markerCells * MarkerAtlas::cellPixels);
   const double r = -view.rollDeg * std::numbers::pi / 180.0;
@@ -145,7 +216,7 @@ void SceneRenderer::drawMarker(const CameraView& view) {
                      int(std::floor(place.centre.y - extent)), int(2 * extent) + 2,
                      int(2 * extent) + 2);
   const cv::Rect roi = box & cv::Rect(0, 0, frame_.cols, frame_.rows);
-  if (roi.empty()) return;
+  if (roi.empty()) return roi;
   // Patch coordinates to ROI coordinates: rotate and scale about the patch centre.
   const cv::Point2d origin = place.centre - cv::Point2d(roi.x, roi.y);
   const cv::Matx23d toRoi(c, -s, origin.x - (c * half - s * half),  //
@@ -153,19 +224,58 @@ void SceneRenderer::drawMarker(const CameraView& view) {
   cv::Mat target = frame_(roi);
   cv::warpAffine(patch, target, cv::Mat(toRoi), roi.size(), cv::INTER_LINEAR,
                  cv::BORDER_TRANSPARENT);
+  return roi;
+}
 
-  if (options_.motionBlur) {
-    // The faster the marker grows, the more it smears; never more than a third of a cell, so a
-    // blurred marker still reads.
-    const CameraView next{view.leg, true,
-                          view.distance - (FlightPlan::startDistance - FlightPlan::passDistance) /
-                                              view.leg.approachFrames,
-                          view.rollDeg, view.pan};
-    const double growth = placeMarker(next, frame_.cols, frame_.rows).side - place.side;
-    const double cell = place.side / MarkerAtlas::markerCells;
-    const int kernel = int(std::min(growth * 0.5, cell / 3));
-    if (kernel >= 2) cv::blur(target, target, cv::Size(kernel, kernel));
-  }
+cv::Rect SceneRenderer::drawTurnedPatch(const CameraView& view, const cv::Mat& patch) {
+  const double half = markerMetres() * MarkerAtlas::patchCells / MarkerAtlas::markerCells / 2;
+  const Quad quad = boardQuad(view, -half, -half, half, half);
+  const cv::Rect roi = cv::boundingRect(std::vector<cv::Point2f>(quad.begin(), quad.end())) &
+                       cv::Rect(0, 0, frame_.cols, frame_.rows);
+  if (roi.empty()) return roi;
+  const float side = float(patch.cols);
+  const cv::Point2f from[4] = {{0, 0}, {side, 0}, {side, side}, {0, side}};
+  cv::Point2f to[4];
+  for (int i = 0; i < 4; ++i)
+    to[i] = quad[std::size_t(i)] - cv::Point2f(float(roi.x), float(roi.y));
+  cv::Mat target = frame_(roi);
+  cv::warpPerspective(patch, target, cv::getPerspectiveTransform(from, to), roi.size(),
+                      cv::INTER_LINEAR, cv::BORDER_TRANSPARENT);
+  return roi;
+}
+
+void SceneRenderer::drawOccluder(const CameraView& view) {
+  if (view.leg.occluded <= 0) return;
+  const auto b = occlusionBox(markerMetres() / 2, view.leg.occluded, view.leg.occludedEdge, true);
+  const Quad quad = boardQuad(view, b[0], b[1], b[2], b[3]);
+  cv::Point points[4];
+  for (int i = 0; i < 4; ++i)
+    points[i] = cv::Point(int(std::lround(quad[std::size_t(i)].x * 16)),
+                          int(std::lround(quad[std::size_t(i)].y * 16)));
+  cv::fillConvexPoly(frame_, points, 4, cv::Scalar(58, 52, 70, 255), cv::LINE_AA, 4);
+}
+
+MarkerTruth SceneRenderer::measureMarker(const CameraView& view) const {
+  const int gate = view.leg.gateIndex;
+  if (view.leg.noSignal || !view.gateAhead || gate >= int(options_.gates.size())) return {};
+  const int id = options_.gates[std::size_t(gate)].markerId;
+  if (id < 0 || id >= MarkerAtlas::dictionarySize) return {};
+  const double m = markerMetres() / 2;
+  const Quad whole = boardQuad(view, -m, -m, m, m);
+  const double area = cv::contourArea(std::vector<cv::Point2f>(whole.begin(), whole.end()));
+  if (area <= 0) return {};
+  const auto b = view.leg.occluded > 0
+                     ? occlusionBox(m, view.leg.occluded, view.leg.occludedEdge, false)
+                     : std::array<double, 4>{-m, -m, m, m};
+  const Quad open = boardQuad(view, b[0], b[1], b[2], b[3]);
+  const float w = float(frame_.cols), h = float(frame_.rows);
+  const std::vector<cv::Point2f> picture = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+  std::vector<cv::Point2f> seen;
+  const float inside = cv::intersectConvexConvex(std::vector<cv::Point2f>(open.begin(), open.end()),
+                                                 picture, seen, true);
+  const double share = std::clamp(double(inside) / area, 0.0, 1.0);
+  if (share < 0.001) return {};
+  return {id, std::sqrt(area), share};
 }
 
 void SceneRenderer::addNoise(std::int64_t frame) {
@@ -191,6 +301,20 @@ void SceneRenderer::drawStatic(std::int64_t frame) {
   SeededRandom random = SeededRandom::derive(seed_ ^ 0x57A71C, std::uint64_t(frame));
   const int offset = int(random.next() % kSpareRows);
   static_(cv::Rect(0, offset, frame_.cols, frame_.rows)).copyTo(frame_);
+}
+
+void SceneRenderer::tearFields(std::int64_t frame) {
+  SeededRandom random = SeededRandom::derive(seed_ ^ 0x7EA2F1E1D, std::uint64_t(frame));
+  // The odd field was scanned a moment after the even one: it sits a few pixels aside.
+  const int comb = int(1 + random.next() % 3) * (random.next() % 2 ? 1 : -1);
+  for (int y = 1; y < frame_.rows; y += 2) shiftRow(frame_.row(y), comb);
+  // Now and then sync slips: the picture bends sideways below a random line.
+  if (random.unit() < 0.35) {
+    const int from = int(random.next() % std::uint64_t(frame_.rows));
+    const double tear = random.uniform(-24, 24);
+    for (int y = from; y < frame_.rows; ++y)
+      shiftRow(frame_.row(y), int(std::lround(tear * std::min(1.0, (y - from) / 8.0))));
+  }
 }
 
 }  // namespace camhive

@@ -17,8 +17,7 @@ SyntheticCamera::SyntheticCamera(int number, const SyntheticOptions& options,
                                  std::shared_ptr<const MarkerAtlas> atlas)
     : name_("Synthetic Camera " + std::to_string(number)),
       options_(options),
-      plan_(cameraSeed(options, number), int(options.gates.size()), options.framesPerSecond,
-            options.noSignalChance),
+      plan_(cameraSeed(options, number), options),
       format_(options.formats.empty() ? PixelFormat{1280, 720, kSyntheticFourcc}
                                       : options.formats.front()),
       renderer_(cameraSeed(options, number), std::move(atlas), options) {}

@@ -36,6 +36,29 @@ struct SyntheticOptions {
   bool motionBlur = false;
   /// Chance (0..1) that the link drops to static for a whole gate approach (never the first).
   double noSignalChance = 0;
+
+  // Venue conditions beyond a good analog link; all off by default.
+
+  /// Grain strength with `analogNoise` (1 is a good link, 3 a weak one at the far end of the
+  /// track).
+  double noiseStrength = 1;
+  /// Share (0..1) of lost-signal approaches whose receiver shows black instead of static.
+  double blackNoSignalShare = 0;
+  /// JPEG quality (1..100) every picture passes through, as behind a digital receiver or an MJPEG
+  /// capture stick; 0 leaves pictures uncompressed.
+  int jpegQuality = 0;
+  /// Interlaced analog video: the two fields of a picture are a few pixels apart (combing), and
+  /// now and then the picture tears sideways below a random line.
+  bool interlaceTearing = false;
+  /// Marker side relative to the standard 0.4 m board: smaller boards read as small markers
+  /// from further away.
+  double markerScale = 1;
+  /// Largest angle (degrees) by which a gate's board is turned away from the camera, drawn per
+  /// gate approach: the marker is foreshortened in perspective.
+  double markerYawDeg = 0;
+  /// Chance (0..1) that something in front (a pole, a flag) covers part of the marker for a
+  /// whole gate approach.
+  double occlusionChance = 0;
 };
 
 }  // namespace camhive

@@ -1,0 +1,56 @@
+#include "app/vision/detector_setup.h"
+
+namespace {
+
+// Bit reading shared by both passes of the application set-up.
+void setStrictBits(cv::aruco::DetectorParameters& p) {
+  // Never correct a bit: with 16 bits per marker one corrected bit turns noise into an id.
+  p.errorCorrectionRate = 0;
+  // At most two of the twenty border cells may read white (a glint, a tear line).
+  p.maxErroneousBitsInBorderRate = 0.1;
+  // A candidate whose cells barely differ is not read at all.
+  p.minOtsuStdDev = 10;
+  // Read each cell from its centre only: blur, JPEG ringing and combing smear cell edges, and
+  // at two to three pixels per cell the default margin reads the neighbours.
+  p.perspectiveRemoveIgnoredMarginPerCell = 0.3;
+  p.cornerRefinementMethod = cv::aruco::CORNER_REFINE_NONE;  // corners are not used
+}
+
+}  // namespace
+
+cv::Ptr<cv::aruco::DetectorParameters> detectorParameters(DetectorSetup setup) {
+  cv::Ptr<cv::aruco::DetectorParameters> p = cv::aruco::DetectorParameters::create();
+  if (setup == DetectorSetup::reference) {
+    p->adaptiveThreshWinSizeMin = 3;
+    p->adaptiveThreshWinSizeMax = 23;
+    p->adaptiveThreshWinSizeStep = 10;
+    p->minMarkerPerimeterRate = 0.05;
+    p->maxMarkerPerimeterRate = 4.0;
+    p->polygonalApproxAccuracyRate = 0.03;
+    p->minDistanceToBorder = 3;
+    p->cornerRefinementMethod = cv::aruco::CORNER_REFINE_APRILTAG;
+    return p;
+  }
+  // One threshold window of 9 pixels fits markers from 8 pixels to the whole picture; each
+  // further window costs a full threshold and contour pass.
+  p->adaptiveThreshWinSizeMin = 9;
+  p->adaptiveThreshWinSizeMax = 9;
+  // A higher constant keeps analog grain out of the binary picture; marker cells differ by far
+  // more.
+  p->adaptiveThreshConstant = 15;
+  // Markers under 7 pixels cannot be read, and their candidates are mostly grain.
+  p->minMarkerPerimeterRate = 0.04;
+  // Small, blurred squares come out of the contour with ragged edges.
+  p->polygonalApproxAccuracyRate = 0.05;
+  setStrictBits(*p);
+  return p;
+}
+
+cv::Ptr<cv::aruco::DetectorParameters> rescueParameters() {
+  // The enlarged crop holds one candidate: the library's threshold windows, and a minimum size
+  // that keeps the crop's own grain out.
+  cv::Ptr<cv::aruco::DetectorParameters> p = cv::aruco::DetectorParameters::create();
+  p->minMarkerPerimeterRate = 0.2;
+  setStrictBits(*p);
+  return p;
+}

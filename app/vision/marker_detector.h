@@ -1,0 +1,54 @@
+#pragma once
+
+#include <opencv2/aruco.hpp>
+#include <string>
+#include <vector>
+
+#include "app/vision/bgr_frame.h"
+#include "app/vision/detector_setup.h"
+
+/// What one frame's detection found.
+struct MarkerDetection {
+  /// Marker ids (DICT_4X4_100) in the detector's order; empty when none was found.
+  std::vector<int> ids;
+  /// Empty on success; otherwise why the frame was refused (bad size) or detection failed.
+  std::string error;
+  bool ok() const { return error.empty(); }
+};
+
+/// Finds the ArUco markers (DICT_4X4_100) in camera frames: the one detection function that the
+/// vision worker, aruco-eval and the benchmark all run.
+///
+/// The application set-up (the default) reads a frame in about a millisecond: a static
+/// (no-signal) picture is skipped at once, one adaptive-threshold pass finds the candidates,
+/// candidates too small to read are enlarged and read again, and a marker whose cells do not
+/// stand out from the picture's noise by three noise deviations is dropped, so grain never
+/// becomes an id.
+///
+/// Not thread-safe: it keeps scratch pictures between calls. Use one detector per thread (each
+/// vision worker owns one).
+class MarkerDetector {
+ public:
+  explicit MarkerDetector(DetectorSetup setup = DetectorSetup::app);
+
+  /// Detects in a frame as the camera plug-in delivers it (bytes blue, green, red). A frame
+  /// whose byte count is not width × height × 3 is refused with an error and not read.
+  MarkerDetection detect(const BgrFrameRef& frame);
+  /// Detects in an 8-bit gray picture.
+  std::vector<int> detectGray(const cv::Mat& gray);
+
+  DetectorSetup setup() const { return setup_; }
+
+ private:
+  bool standsOut(const cv::Mat& gray, const std::vector<cv::Point2f>& corners, int id,
+                 double noiseSigma) const;
+  void rescueSmall(const cv::Mat& gray, const std::vector<std::vector<cv::Point2f>>& rejected,
+                   double noiseSigma, std::vector<int>& ids);
+
+  DetectorSetup setup_;
+  cv::Ptr<cv::aruco::Dictionary> dictionary_;
+  cv::Ptr<cv::aruco::DetectorParameters> parameters_;
+  cv::Ptr<cv::aruco::DetectorParameters> rescueParameters_;
+  cv::Mat gray_;      // scratch: the frame in gray
+  cv::Mat enlarged_;  // scratch: a small candidate enlarged
+};
