@@ -2,27 +2,18 @@
 
 #include <QGuiApplication>
 
-#include "app/controllers/mian_page_controller.h"
 #include "app/managers/router_manager.h"
 #include "app/untils/app_forced_upgrade_data.h"
 #include "app/untils/fonts.h"
 #include "engine/core/log.h"
-#include "engine/core/object_registry.h"
 #include "engine/platform/package_info.h"
-
-namespace {
-MyApp* g_current = nullptr;
-// Dialog and toast layers lie above every page.
-constexpr double kDialogZ = 1000;
-constexpr double kToastZ = 2000;
-}  // namespace
+#include "engine/ui/dialog_host.h"
+#include "engine/ui/toast_host.h"
 
 MyApp::MyApp(QGraphicsScene& scene, engine::Scheduler& scheduler,
+             engine::channel::Messenger* messenger,
              std::optional<std::vector<engine::RouteEntry>> routes)
-    : scene_(&scene), toasts_(scene, scheduler, kToastZ), dialogs_(scene, scheduler, kDialogZ) {
-  // The one board controller, found by type from any screen.
-  auto& registry = engine::ObjectRegistry::instance();
-  if (!registry.find<MainPageController>()) registry.put(std::make_shared<MainPageController>());
+    : scene_(&scene), context_(std::make_unique<app::AppContext>(scheduler, messenger)) {
   installFontAliases();
   if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
     QGuiApplication::setFont(QFont(themeFontFamily));
@@ -31,31 +22,24 @@ MyApp::MyApp(QGraphicsScene& scene, engine::Scheduler& scheduler,
   options.anchorRoute = "/login";
   options.historyLimit = 10;
   options.defaultDuration = engine::Millis(300);
-  navigator_ = std::make_unique<engine::Navigator>(
-      scene, scheduler, routes ? std::move(*routes) : RouterManager::routes(), std::move(options));
-  g_current = this;
+  context_->attachScreens(scene, routes ? std::move(*routes) : RouterManager::routes(),
+                          std::move(options));
 }
 
-MyApp::~MyApp() {
-  if (g_current == this) g_current = nullptr;
-}
-
-MyApp* MyApp::instance() {
-  return g_current;
-}
+MyApp::~MyApp() = default;
 
 void MyApp::getInfo() {
-  AppForcedUpgradeData::appVersion = engine::packageVersion();
-  engine::logText(" AppForcedUpgradeData.appVersion====" + AppForcedUpgradeData::appVersion);
+  AppForcedUpgradeData::appVersion() = engine::packageVersion();
+  engine::logText(" AppForcedUpgradeData.appVersion====" + AppForcedUpgradeData::appVersion());
 }
 
 void MyApp::start() {
   getInfo();
-  navigator_->pushNamed(initialRoute);
+  navigator().pushNamed(initialRoute);
 }
 
 void MyApp::setViewSize(QSizeF size) {
-  navigator_->setViewSize(size);
-  toasts_.setViewSize(size);
-  dialogs_.setViewSize(size);
+  context_->navigator().setViewSize(size);
+  context_->toasts().setViewSize(size);
+  context_->dialogs().setViewSize(size);
 }

@@ -6,43 +6,45 @@
 #include <optional>
 #include <vector>
 
-#include "engine/navigation/navigator.h"
-#include "engine/ui/dialog_host.h"
-#include "engine/ui/toast_host.h"
+#include "app/app_context.h"
+
+namespace engine {
+namespace channel {
+class Messenger;
+}
+}  // namespace engine
 
 /// The application root: theme, toast host, dialog host and the navigator over the route table,
-/// laid out on a scene in design units. One instance at a time is current (the host's, or a
-/// test's).
+/// laid out on a scene in design units. It owns the application context, which is current while
+/// the root lives.
 class MyApp {
  public:
   static inline const QString initialRoute = "/userLogin";
   static inline const QString themeFontFamily = "HarmonyOS Sans SC";
 
-  /// `routes` defaults to the application's route table (tests pass their own).
+  /// `messenger` carries the plug-in channels (none in most tests); `routes` defaults to the
+  /// application's route table (tests pass their own).
   MyApp(QGraphicsScene& scene, engine::Scheduler& scheduler,
+        engine::channel::Messenger* messenger = nullptr,
         std::optional<std::vector<engine::RouteEntry>> routes = std::nullopt);
   ~MyApp();
   MyApp(const MyApp&) = delete;
   MyApp& operator=(const MyApp&) = delete;
 
-  /// The current root, or nullptr when none exists.
-  static MyApp* instance();
-
   /// Reads the version (getInfo) and opens the initial route.
   void start();
-  /// Reads the running application's version into AppForcedUpgradeData::appVersion.
+  /// Reads the running application's version into AppForcedUpgradeData::appVersion().
   static void getInfo();
   /// The visible canvas changed (window resized): every layer lays out again.
   void setViewSize(QSizeF size);
 
-  engine::Navigator& navigator() { return *navigator_; }
-  engine::ToastHost& toasts() { return toasts_; }
-  engine::DialogHost& dialogs() { return dialogs_; }
+  app::AppContext& context() { return *context_; }
+  engine::Navigator& navigator() { return context_->navigator(); }
+  engine::ToastHost& toasts() { return context_->toasts(); }
+  engine::DialogHost& dialogs() { return context_->dialogs(); }
   QGraphicsScene& scene() { return *scene_; }
 
  private:
   QGraphicsScene* scene_;
-  engine::ToastHost toasts_;
-  engine::DialogHost dialogs_;
-  std::unique_ptr<engine::Navigator> navigator_;
+  std::unique_ptr<app::AppContext> context_;
 };

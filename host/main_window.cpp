@@ -4,8 +4,6 @@
 #include <QKeyEvent>
 #include <QScreen>
 
-#include "app/managers/app_services.h"
-#include "app/models/service_settings.h"
 #include "app/my_app.h"
 #include "engine/channel/messenger.h"
 #include "engine/channel/plugin_registry.h"
@@ -19,19 +17,17 @@ MainWindow::MainWindow(const HostOptions& options)
       messenger_(std::make_unique<engine::channel::Messenger>(*scheduler_)),
       plugins_(std::make_unique<engine::channel::PluginRegistry>(*messenger_)) {
   setWindowTitle("ZELVORA GRAND PRIX SYSTEM");
-  app::AppServices::install(*scheduler_, messenger_.get());
-  if (!options_.serviceUrl.isEmpty()) ServiceSettings::instance().baseUrl = options_.serviceUrl;
   canvas_ = new engine::DesignCanvas(this);
   setCentralWidget(canvas_);
-  app_ = std::make_unique<MyApp>(canvas_->designScene(), *scheduler_);
+  app_ = std::make_unique<MyApp>(canvas_->designScene(), *scheduler_, messenger_.get());
+  if (!options_.serviceUrl.isEmpty()) app_->context().settings().baseUrl = options_.serviceUrl;
   canvas_->addLayoutListener([this](QSizeF size) { app_->setViewSize(size); });
   fitToScreen();
 }
 
 MainWindow::~MainWindow() {
-  // Pages go before the services they use.
+  // The application (its context and pages) goes before the scheduler and messenger it uses.
   app_.reset();
-  app::AppServices::uninstall();
 }
 
 void MainWindow::start() {

@@ -1,8 +1,8 @@
 #include "app/camhive/camhive_platform_interface.h"
 
+#include "app/app_context.h"
 #include "app/camhive/camhive_exceptions.h"
 #include "app/camhive/camhive_method_channel.h"
-#include "app/managers/app_services.h"
 
 namespace {
 
@@ -23,40 +23,24 @@ class UnconnectedCamhive : public CamhivePlatform {
       done(CamhiveResult<T>::failed(std::make_exception_ptr(
           MissingPluginException("No messenger is installed for channel camhive"))));
     };
-    try {
-      app::AppServices::scheduler().post(std::move(failure));
-    } catch (const std::logic_error&) {
-      failure();  // no UI loop to defer to
-    }
+    app::AppContext::current().scheduler().post(std::move(failure));
   }
 };
-
-struct Instances {
-  std::shared_ptr<CamhivePlatform> chosen;
-  std::shared_ptr<MethodChannelCamhive> channel;
-};
-
-Instances& instances() {
-  static Instances s;
-  return s;
-}
 
 }  // namespace
 
 CamhivePlatform& CamhivePlatform::instance() {
-  Instances& s = instances();
-  if (s.chosen) return *s.chosen;
-  engine::channel::Messenger* messenger = app::AppServices::messenger();
-  if (!messenger) {
-    static UnconnectedCamhive unconnected;
-    return unconnected;
+  auto& context = app::AppContext::current();
+  auto& slot = context.camhivePlatform();
+  if (!slot) {
+    if (engine::channel::Messenger* messenger = context.messenger())
+      slot = std::make_shared<MethodChannelCamhive>(*messenger);
+    else
+      slot = std::make_shared<UnconnectedCamhive>();
   }
-  // A test may install a new messenger; the channel follows it.
-  if (!s.channel || &s.channel->messenger() != messenger)
-    s.channel = std::make_shared<MethodChannelCamhive>(*messenger);
-  return *s.channel;
+  return *slot;
 }
 
 void CamhivePlatform::setInstance(std::shared_ptr<CamhivePlatform> platform) {
-  instances().chosen = std::move(platform);
+  app::AppContext::current().camhivePlatform() = std::move(platform);
 }

@@ -12,8 +12,8 @@ class CamhivePlatform {
  public:
   virtual ~CamhivePlatform() = default;
 
-  /// The process-wide implementation: the one set with `setInstance`, otherwise (created on first
-  /// use) a MethodChannelCamhive on the installed messenger. UI thread only.
+  /// The application context's implementation: the one set with `setInstance`, otherwise
+  /// (created on first use) a MethodChannelCamhive on the context's messenger. UI thread only.
   static CamhivePlatform& instance();
   /// Replaces the implementation (nullptr returns to the default one).
   static void setInstance(std::shared_ptr<CamhivePlatform> platform);

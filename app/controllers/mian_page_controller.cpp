@@ -8,11 +8,11 @@ void MainPageController::selectIndexBottomBar(int index) {
   switch (index) {
     case 0:
       RouterManager::toNamed("/video");
-      MyConsts::isToTopPage = false;
+      MyConsts::isToTopPage() = false;
       break;
     case 1:
       RouterManager::toNamed("/video");
-      MyConsts::isToTopPage = true;
+      MyConsts::isToTopPage() = true;
       break;
     case 2:
     case 3:

@@ -1,6 +1,6 @@
 #include "app/managers/event_manager.h"
 
-#include "app/managers/app_services.h"
+#include "app/app_context.h"
 
 QString controlTypeToString(ControlType type) {
   switch (type) {
@@ -17,5 +17,5 @@ QString controlTypeToString(ControlType type) {
 }
 
 engine::EventBus& EventManager::eventBus() {
-  return app::AppServices::eventBus();
+  return app::AppContext::current().eventBus();
 }

@@ -45,6 +45,6 @@ struct UpdateTopUsersDataEvent {};
 /// Holder of the one application-wide event bus.
 class EventManager {
  public:
-  /// The bus of the installed application services (see AppServices).
+  /// The bus of the current application context.
   static engine::EventBus& eventBus();
 };

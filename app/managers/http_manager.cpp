@@ -4,11 +4,10 @@
 #include <QRegularExpression>
 #include <QUrl>
 
-#include "app/managers/app_services.h"
+#include "app/app_context.h"
 #include "app/managers/http_ports.h"
 #include "app/models/service_settings.h"
 #include "engine/core/log.h"
-#include "engine/net/qt_http_transport.h"
 
 namespace {
 
@@ -48,7 +47,7 @@ QString headersText(const QList<QPair<QByteArray, QByteArray>>& headers) {
 QString withoutSecret(QString text) {
   static const QRegularExpression query(QStringLiteral("\\?[^\\s\"']*app_secret=[^\\s\"']*"));
   text.remove(query);
-  const QString secret = ServiceSettings::instance().appSecret;
+  const QString secret = app::AppContext::current().settings().appSecret;
   if (secret.isEmpty()) return text;
   text.replace(secret, QStringLiteral("<hidden>"));
   text.replace(QString::fromLatin1(secret.toUtf8().toPercentEncoding()),
@@ -59,20 +58,34 @@ QString withoutSecret(QString text) {
 }  // namespace
 
 HttpManager& HttpManager::getInstance() {
-  static HttpManager* instance = new HttpManager();
-  return *instance;
+  auto& state = app::AppContext::current().http();
+  if (!state.instance) state.instance.reset(new HttpManager());
+  return *state.instance;
 }
 
 HttpManager::HttpManager() {
-  if (isInitLocked) return;
-  isInitLocked = true;
-  if (!httpClient) httpClient = std::make_shared<engine::QtHttpTransport>();
-  app::AppServices::scheduler().after(std::chrono::seconds(1), [] { isInitLocked = false; });
+  if (isInitLocked()) return;
+  isInitLocked() = true;
+  auto& context = app::AppContext::current();
+  // The lock lives in the context, which may go before the scheduler runs this.
+  initUnlock_ = context.scheduler().after(
+      std::chrono::seconds(1), [&state = context.http()] { state.isInitLocked = false; });
 }
 
-std::shared_ptr<engine::HttpTransport> HttpManager::transport() {
-  if (!httpClient) httpClient = std::make_shared<engine::QtHttpTransport>();
-  return httpClient;
+HttpManager::~HttpManager() {
+  initUnlock_.cancel();
+}
+
+std::shared_ptr<engine::HttpTransport> HttpManager::httpClient() {
+  return app::AppContext::current().httpTransport();
+}
+
+bool& HttpManager::isInitLocked() {
+  return app::AppContext::current().http().isInitLocked;
+}
+
+int& HttpManager::retryCount() {
+  return app::AppContext::current().http().retryCount;
 }
 
 QList<QPair<QByteArray, QByteArray>> HttpManager::getAuthorizationHeader() {
@@ -86,16 +99,18 @@ void HttpManager::post(const QString& path, const HttpParams& params, AnswerCall
   engine::logLine("post========进入---", endpoint + "\n" + kDashes + "\n" + paramsText(params));
   engine::logLine("后台传参数", endpoint + " " + paramsText(params));
 
-  const auto& settings = ServiceSettings::instance();
+  const auto& settings = app::AppContext::current().settings();
   engine::HttpRequest request;
   request.url = QUrl(settings.baseUrl + path);
   request.headers = headers;
   request.body = formBody(params);
   request.contentType = "application/x-www-form-urlencoded";
   request.timeout = settings.timeout;
-  transport()->send(request, [path, params, onAnswer = std::move(onAnswer)](
-                                 const engine::HttpResponse& response) {
-    onResponse(path, params, response, onAnswer);
+  // An answer that arrives after the application (and this client) went is dropped.
+  std::weak_ptr<const int> alive = lifetime_;
+  httpClient()->send(request, [alive, path, params, onAnswer = std::move(onAnswer)](
+                                  const engine::HttpResponse& response) {
+    if (!alive.expired()) onResponse(path, params, response, onAnswer);
   });
 }
 
@@ -103,7 +118,7 @@ void HttpManager::onResponse(const QString& path, const HttpParams& params,
                              const engine::HttpResponse& response, const AnswerCallback& onAnswer) {
   const QString endpoint = HttpPorts::withoutQuery(path);
   if (response.ok && response.status >= 200 && response.status <= 299) {
-    retryCount = 0;
+    retryCount() = 0;
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(response.body, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
@@ -119,9 +134,9 @@ void HttpManager::onResponse(const QString& path, const HttpParams& params,
 
   const QString failure =
       response.ok ? QStringLiteral("HTTP status %1").arg(response.status) : response.error;
-  ++retryCount;
-  if (retryCount <= kMaxRetries) {
-    engine::logLine("post", QString::number(retryCount) + "==" + withoutSecret(failure) +
+  ++retryCount();
+  if (retryCount() <= kMaxRetries) {
+    engine::logLine("post", QString::number(retryCount()) + "==" + withoutSecret(failure) +
                                 "==" + endpoint + "\n" + kDashes + "\n" + paramsText(params));
     getInstance().post(path, params, {});
   } else {

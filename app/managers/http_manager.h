@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/core/handle.h"
 #include "engine/net/http_transport.h"
 
 /// A form parameter's value: a text, or an integer sent as its decimal text.
@@ -38,7 +39,8 @@ class HttpManager {
  public:
   using AnswerCallback = std::function<void(const HttpAnswer&)>;
 
-  /// The one instance; created on first call.
+  /// The application's one instance (in the current application context); created on first
+  /// call.
   static HttpManager& getInstance();
   /// Headers of every request: one "token" with an empty value, built anew each time.
   static QList<QPair<QByteArray, QByteArray>> getAuthorizationHeader();
@@ -50,17 +52,21 @@ class HttpManager {
   /// Failures in a row after which a failed request starts no repeat.
   static constexpr int kMaxRetries = 20;
 
-  /// The transport every request goes through; a Qt Network transport unless one was set (tests
-  /// set a scripted one).
-  static inline std::shared_ptr<engine::HttpTransport> httpClient;
+  /// The transport every request goes through: the application context's, a Qt Network one
+  /// unless another was set there (tests set a scripted one).
+  static std::shared_ptr<engine::HttpTransport> httpClient();
   /// Guards against creating the client twice in quick succession; released 1 s after creation.
-  static inline bool isInitLocked = false;
+  static bool& isInitLocked();
   /// Consecutive failed requests, shared by all requests.
-  static inline int retryCount = 0;
+  static int& retryCount();
+
+  ~HttpManager();
 
  private:
   HttpManager();
   static void onResponse(const QString& path, const HttpParams& params,
                          const engine::HttpResponse& response, const AnswerCallback& onAnswer);
-  static std::shared_ptr<engine::HttpTransport> transport();
+
+  engine::Handle initUnlock_;
+  std::shared_ptr<const int> lifetime_ = std::make_shared<const int>(0);
 };

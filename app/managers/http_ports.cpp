@@ -1,6 +1,6 @@
 #include "app/managers/http_ports.h"
 
-#include "app/models/service_settings.h"
+#include "app/app_context.h"
 
 namespace {
 QString encoded(const QString& value) {
@@ -9,7 +9,7 @@ QString encoded(const QString& value) {
 }  // namespace
 
 QString HttpPorts::withQuery(const QString& path) {
-  const auto& s = ServiceSettings::instance();
+  const auto& s = app::AppContext::current().settings();
   return path + "?app_id=" + encoded(s.appId) + "&app_secret=" + encoded(s.appSecret) +
          "&language=" + encoded(s.language);
 }

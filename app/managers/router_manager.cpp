@@ -1,7 +1,6 @@
 #include "app/managers/router_manager.h"
 
-#include "app/managers/app_services.h"
-#include "app/my_app.h"
+#include "app/app_context.h"
 #include "app/pages/login_page.h"
 #include "app/pages/scan_page.h"
 #include "app/pages/user_qrcode_login_page.h"
@@ -23,17 +22,18 @@ std::vector<RouteEntry> buildRoutes() {
   std::vector<RouteEntry> routes = {
       RouteEntry{"/userLogin",
                  [](const QVariantList&) -> std::unique_ptr<engine::Page> {
-                   return std::make_unique<UserQrcodeLoginPage>(app::AppServices::scheduler());
+                   return std::make_unique<UserQrcodeLoginPage>(
+                       app::AppContext::current().scheduler());
                  },
                  Transition::FadeIn, ms700, std::nullopt},
       RouteEntry{"/login",
                  [](const QVariantList&) -> std::unique_ptr<engine::Page> {
-                   return std::make_unique<LoginPage>(app::AppServices::scheduler());
+                   return std::make_unique<LoginPage>(app::AppContext::current().scheduler());
                  },
                  Transition::FadeIn, ms700, std::nullopt},
       RouteEntry{"/scanPage",
                  [](const QVariantList&) -> std::unique_ptr<engine::Page> {
-                   return std::make_unique<ScanPage>(app::AppServices::scheduler());
+                   return std::make_unique<ScanPage>(app::AppContext::current().scheduler());
                  },
                  Transition::Fade, std::nullopt, std::nullopt},
       fadeIn("/main", ms700),
@@ -57,16 +57,13 @@ const std::vector<RouteEntry>& RouterManager::routes() {
 }
 
 bool RouterManager::toNamed(const QString& name, const QVariantList& arguments) {
-  MyApp* app = MyApp::instance();
-  return app && app->navigator().pushNamed(name, arguments);
+  return app::AppContext::current().navigator().pushNamed(name, arguments);
 }
 
 bool RouterManager::back() {
-  MyApp* app = MyApp::instance();
-  return app && app->navigator().pop();
+  return app::AppContext::current().navigator().pop();
 }
 
 QString RouterManager::currentRoute() {
-  MyApp* app = MyApp::instance();
-  return app ? app->navigator().currentRoute() : QString();
+  return app::AppContext::current().navigator().currentRoute();
 }

@@ -12,7 +12,7 @@ class RouterManager {
   /// The twelve routes, in table order, built once. A route whose screen is not built yet has no
   /// factory: navigating to it logs the route as missing.
   static const std::vector<engine::RouteEntry>& routes();
-  /// Pushes `name` on the current root's navigator; nothing when it is already current.
+  /// Pushes `name` on the current application's navigator; nothing when it is already current.
   static bool toNamed(const QString& name, const QVariantList& arguments = {});
   /// Removes the top screen.
   static bool back();

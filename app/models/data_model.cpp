@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 
+#include "app/app_context.h"
 #include "app/managers/event_manager.h"
 #include "app/managers/http_manager.h"
 #include "app/managers/http_ports.h"
@@ -32,6 +33,67 @@ HttpParams detailParams(int code) {
 
 }  // namespace
 
+namespace {
+CompetitionData& shared() {
+  return app::AppContext::current().data();
+}
+}  // namespace
+
+DataModel::UserList& DataModel::allUserslist() {
+  return shared().allUserslist;
+}
+DataModel::UserList& DataModel::lastAllUserslist() {
+  return shared().lastAllUserslist;
+}
+DataModel::UserList& DataModel::topUserslist() {
+  return shared().topUserslist;
+}
+DataModel::UserList& DataModel::lastTopUserslist() {
+  return shared().lastTopUserslist;
+}
+DataModel::UserList& DataModel::finalTopUserslist() {
+  return shared().finalTopUserslist;
+}
+DataModel::UserList& DataModel::finalTopUserslistSSS() {
+  return shared().finalTopUserslistSSS;
+}
+DataModel::UserList& DataModel::lastFinalTopUserslistSSS() {
+  return shared().lastFinalTopUserslistSSS;
+}
+DataModel::UserList& DataModel::finalTopUserslistSS() {
+  return shared().finalTopUserslistSS;
+}
+DataModel::UserList& DataModel::lastFinalTopUserslistSS() {
+  return shared().lastFinalTopUserslistSS;
+}
+DataModel::UserList& DataModel::finalTopUserslistS() {
+  return shared().finalTopUserslistS;
+}
+DataModel::UserList& DataModel::lastFinalTopUserslistS() {
+  return shared().lastFinalTopUserslistS;
+}
+DataModel::UserList& DataModel::finalTopUserslistA() {
+  return shared().finalTopUserslistA;
+}
+DataModel::UserList& DataModel::lastFinalTopUserslistA() {
+  return shared().lastFinalTopUserslistA;
+}
+DataModel::UserList& DataModel::finalTopUserslistB() {
+  return shared().finalTopUserslistB;
+}
+DataModel::UserList& DataModel::lastFinalTopUserslistB() {
+  return shared().lastFinalTopUserslistB;
+}
+DataModel::UserList& DataModel::finalTopUserslistC() {
+  return shared().finalTopUserslistC;
+}
+DataModel::UserList& DataModel::lastFinalTopUserslistC() {
+  return shared().lastFinalTopUserslistC;
+}
+std::shared_ptr<const UserTitleVo>& DataModel::titleVo() {
+  return shared().titleVo;
+}
+
 void DataModel::getCompetitionDetail(int code, std::function<void(DetailResult)> onDone) {
   auto done = [onDone = std::move(onDone)](DetailResult r) {
     if (onDone) onDone(r);
@@ -41,7 +103,7 @@ void DataModel::getCompetitionDetail(int code, std::function<void(DetailResult)>
         const ServiceAnswer reply("getCompetitionDetail", answer);
         if (reply.noAnswer()) return done(DetailResult::failed);
         if (!reply.succeeded()) {
-          titleVo = nullptr;
+          titleVo() = nullptr;
           if (!reply.message().isEmpty()) MyConsts::showOkToast(reply.message());
           return done(DetailResult::refused);
         }
@@ -52,9 +114,9 @@ void DataModel::getCompetitionDetail(int code, std::function<void(DetailResult)>
           const int id = JsonFields::requiredInt(detail, QStringLiteral("id"));
           const int fpvType =
               JsonFields::optionalInt(detail, QStringLiteral("fpv_type")).value_or(0);
-          titleVo = std::move(title);
-          MyConsts::competitionId = id;
-          MyConsts::isFpvType = fpvType == 1;
+          titleVo() = std::move(title);
+          MyConsts::competitionId() = id;
+          MyConsts::isFpvType() = fpvType == 1;
           engine::logLine("getCompetitionDetail",
                           QStringLiteral("id %1 fpv_type %2").arg(id).arg(fpvType));
           done(DetailResult::loaded);
@@ -82,15 +144,16 @@ void DataModel::getCompetitionUserAll(int competitionId, std::function<void(bool
           engine::logLine("getCompetitionUserAll error", e.text());
           return result(false);
         }
-        allUserslist = std::move(fresh);
-        engine::logLine("getCompetitionUserAll", QString::number(allUserslist.size()));
-        if (allUserslist.empty()) return result(false);
-        if (lastAllUserslist.empty()) {
+        allUserslist() = std::move(fresh);
+        engine::logLine("getCompetitionUserAll", QString::number(allUserslist().size()));
+        if (allUserslist().empty()) return result(false);
+        if (lastAllUserslist().empty()) {
           _updateAllUsers();
-        } else if (differs(allUserslist, lastAllUserslist, [](const UserVo& a, const UserVo& b) {
-                     return a.nickname == b.nickname && a.score1 == b.score1 &&
-                            a.score2 == b.score2;
-                   })) {
+        } else if (differs(allUserslist(), lastAllUserslist(),
+                           [](const UserVo& a, const UserVo& b) {
+                             return a.nickname == b.nickname && a.score1 == b.score1 &&
+                                    a.score2 == b.score2;
+                           })) {
           if (onChanged) onChanged();
           _updateAllUsers();
         }
@@ -114,14 +177,14 @@ void DataModel::getCompetitionUserTop(int competitionId, std::function<void()> o
           engine::logLine("getCompetitionUserTop error", e.text());
           return done();
         }
-        topUserslist = std::move(fresh);
-        engine::logLine("getCompetitionUserTop", QString::number(topUserslist.size()));
-        if (topUserslist.empty()) return done();
-        if (lastTopUserslist.empty()) {
+        topUserslist() = std::move(fresh);
+        engine::logLine("getCompetitionUserTop", QString::number(topUserslist().size()));
+        if (topUserslist().empty()) return done();
+        if (lastTopUserslist().empty()) {
           _updateTopUsers();
-        } else if (differs(topUserslist, lastTopUserslist, [](const UserVo& a, const UserVo& b) {
-                     return a.nickname == b.nickname;
-                   })) {
+        } else if (differs(
+                       topUserslist(), lastTopUserslist(),
+                       [](const UserVo& a, const UserVo& b) { return a.nickname == b.nickname; })) {
           EventManager::eventBus().fire(UpdateTopUsersDataEvent{});
           _updateTopUsers();
         }
@@ -145,21 +208,21 @@ std::shared_ptr<const ArucoVo> DataModel::getArucoVoById(int id) {
 const DataModel::UserList* DataModel::listForGroupCode(int groupCode) {
   switch (groupCode) {
     case -1:
-      return &allUserslist;
+      return &allUserslist();
     case 0:
-      return &finalTopUserslist;
+      return &finalTopUserslist();
     case 1:
-      return &finalTopUserslistC;
+      return &finalTopUserslistC();
     case 2:
-      return &finalTopUserslistB;
+      return &finalTopUserslistB();
     case 3:
-      return &finalTopUserslistA;
+      return &finalTopUserslistA();
     case 4:
-      return &finalTopUserslistS;
+      return &finalTopUserslistS();
     case 5:
-      return &finalTopUserslistSS;
+      return &finalTopUserslistSS();
     case 6:
-      return &finalTopUserslistSSS;
+      return &finalTopUserslistSSS();
     default:
       return nullptr;
   }
@@ -186,20 +249,9 @@ const DataModel::Groups* DataModel::groupsForGroupCode(int groupCode) {
   }
 }
 
-void DataModel::clearAll() {
-  for (UserList* list :
-       {&allUserslist, &lastAllUserslist, &topUserslist, &lastTopUserslist, &finalTopUserslist,
-        &finalTopUserslistSSS, &lastFinalTopUserslistSSS, &finalTopUserslistSS,
-        &lastFinalTopUserslistSS, &finalTopUserslistS, &lastFinalTopUserslistS, &finalTopUserslistA,
-        &lastFinalTopUserslistA, &finalTopUserslistB, &lastFinalTopUserslistB, &finalTopUserslistC,
-        &lastFinalTopUserslistC})
-    *list = UserList();
-  titleVo = nullptr;
-}
-
 void DataModel::_updateAllUsers() {
-  lastAllUserslist = allUserslist;
+  lastAllUserslist() = allUserslist();
 }
 void DataModel::_updateTopUsers() {
-  lastTopUserslist = topUserslist;
+  lastTopUserslist() = topUserslist();
 }

@@ -33,19 +33,22 @@ class DataModel {
 
   /// How a detail fetch ended.
   enum class DetailResult {
-    loaded,   // titleVo, MyConsts::competitionId and MyConsts::isFpvType were set
+    loaded,   // titleVo, MyConsts::competitionId() and MyConsts::isFpvType() were set
     refused,  // the service answered with another "code"; titleVo is null, "msg" was shown
     failed,   // no answer or an unreadable detail; nothing changed
   };
 
+  // The lists live in the current application context (CompetitionData); each accessor reads and
+  // writes them there.
+
   /// All participants, in the service's order, and the copy as of the last detected change.
-  static inline UserList allUserslist;
-  static inline UserList lastAllUserslist;
+  static UserList& allUserslist();
+  static UserList& lastAllUserslist();
   /// The top ranking, in the service's order, and the copy as of the last detected change.
-  static inline UserList topUserslist;
-  static inline UserList lastTopUserslist;
+  static UserList& topUserslist();
+  static UserList& lastTopUserslist();
   /// The competition now open; null before the first detail or after a refused one.
-  static inline std::shared_ptr<const UserTitleVo> titleVo;
+  static std::shared_ptr<const UserTitleVo>& titleVo();
   /// The two fixed pictures of the title carousel.
   static inline const QStringList titleImages = {QStringLiteral("assets/images/ziz标题01.png"),
                                                  QStringLiteral("assets/images/ziz标题02.png")};
@@ -58,14 +61,20 @@ class DataModel {
       std::make_shared<const ArucoVo>(43, "9"), std::make_shared<const ArucoVo>(3, "10")};
 
   /// First stage ("audition"), in the service's order; `ranking` holds the place.
-  static inline UserList finalTopUserslist;
+  static UserList& finalTopUserslist();
   /// Stage lists, each sorted by slot (held in `ranking`), with their reference copies.
-  static inline UserList finalTopUserslistSSS, lastFinalTopUserslistSSS;
-  static inline UserList finalTopUserslistSS, lastFinalTopUserslistSS;
-  static inline UserList finalTopUserslistS, lastFinalTopUserslistS;
-  static inline UserList finalTopUserslistA, lastFinalTopUserslistA;
-  static inline UserList finalTopUserslistB, lastFinalTopUserslistB;
-  static inline UserList finalTopUserslistC, lastFinalTopUserslistC;
+  static UserList& finalTopUserslistSSS();
+  static UserList& lastFinalTopUserslistSSS();
+  static UserList& finalTopUserslistSS();
+  static UserList& lastFinalTopUserslistSS();
+  static UserList& finalTopUserslistS();
+  static UserList& lastFinalTopUserslistS();
+  static UserList& finalTopUserslistA();
+  static UserList& lastFinalTopUserslistA();
+  static UserList& finalTopUserslistB();
+  static UserList& lastFinalTopUserslistB();
+  static UserList& finalTopUserslistC();
+  static UserList& lastFinalTopUserslistC();
 
   /// Heats of each stage: member numbers naming slots (`ranking`) of the stage's list.
   static inline const Groups topUsersGroups = {{9, 18, 27}, {8, 17, 26}, {7, 16, 25},
@@ -106,9 +115,6 @@ class DataModel {
   static const UserList* listForGroupCode(int groupCode);
   /// The group table a group code 0…6 names; null for any other code.
   static const Groups* groupsForGroupCode(int groupCode);
-
-  /// Empties every list and reference copy and drops titleVo, as at process start.
-  static void clearAll();
 
  private:
   static void _updateAllUsers();

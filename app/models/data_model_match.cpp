@@ -1,5 +1,6 @@
 #include <QJsonArray>
 
+#include "app/app_context.h"
 #include "app/managers/event_manager.h"
 #include "app/managers/http_manager.h"
 #include "app/managers/http_ports.h"
@@ -16,17 +17,17 @@ namespace {
 struct Stage {
   const char* key;
   int letters;
-  DataModel::UserList* list;
+  DataModel::UserList CompetitionData::*list;
 };
 
 // In the order the lists are rebuilt.
 const std::array<Stage, 6>& stages() {
-  static const std::array<Stage, 6> s = {{{"sss", 3, &DataModel::finalTopUserslistSSS},
-                                          {"ss", 2, &DataModel::finalTopUserslistSS},
-                                          {"s", 1, &DataModel::finalTopUserslistS},
-                                          {"a", 1, &DataModel::finalTopUserslistA},
-                                          {"b", 1, &DataModel::finalTopUserslistB},
-                                          {"c", 1, &DataModel::finalTopUserslistC}}};
+  static const std::array<Stage, 6> s = {{{"sss", 3, &CompetitionData::finalTopUserslistSSS},
+                                          {"ss", 2, &CompetitionData::finalTopUserslistSS},
+                                          {"s", 1, &CompetitionData::finalTopUserslistS},
+                                          {"a", 1, &CompetitionData::finalTopUserslistA},
+                                          {"b", 1, &CompetitionData::finalTopUserslistB},
+                                          {"c", 1, &CompetitionData::finalTopUserslistC}}};
   return s;
 }
 
@@ -69,8 +70,9 @@ void DataModel::getCompetitionGetMatch(int competitionId, std::function<void()> 
           engine::logLine("getCompetitionGetMatch error", e.text());
           return done();
         }
-        finalTopUserslist = std::move(audition);
-        for (size_t i = 0; i < stages().size(); ++i) *stages()[i].list = std::move(built[i]);
+        finalTopUserslist() = std::move(audition);
+        CompetitionData& shared = app::AppContext::current().data();
+        for (size_t i = 0; i < stages().size(); ++i) shared.*stages()[i].list = std::move(built[i]);
         _updateTopUsersA();
         _updateTopUsersB();
         _updateTopUsersC();
@@ -82,20 +84,20 @@ void DataModel::getCompetitionGetMatch(int competitionId, std::function<void()> 
 }
 
 void DataModel::_updateTopUsersA() {
-  lengthChangeTest(finalTopUserslistA, lastFinalTopUserslistA);
+  lengthChangeTest(finalTopUserslistA(), lastFinalTopUserslistA());
 }
 void DataModel::_updateTopUsersB() {
-  lengthChangeTest(finalTopUserslistB, lastFinalTopUserslistB);
+  lengthChangeTest(finalTopUserslistB(), lastFinalTopUserslistB());
 }
 void DataModel::_updateTopUsersC() {
-  lengthChangeTest(finalTopUserslistC, lastFinalTopUserslistC);
+  lengthChangeTest(finalTopUserslistC(), lastFinalTopUserslistC());
 }
 void DataModel::_updateTopUsersS() {
-  lengthChangeTest(finalTopUserslistS, lastFinalTopUserslistS);
+  lengthChangeTest(finalTopUserslistS(), lastFinalTopUserslistS());
 }
 void DataModel::_updateTopUsersSS() {
-  lengthChangeTest(finalTopUserslistSS, lastFinalTopUserslistSS);
+  lengthChangeTest(finalTopUserslistSS(), lastFinalTopUserslistSS());
 }
 void DataModel::_updateTopUsersSSS() {
-  lengthChangeTest(finalTopUserslistSSS, lastFinalTopUserslistSSS);
+  lengthChangeTest(finalTopUserslistSSS(), lastFinalTopUserslistSSS());
 }

@@ -2,11 +2,6 @@
 
 #include <QUrl>
 
-ServiceSettings& ServiceSettings::instance() {
-  static ServiceSettings settings;
-  return settings;
-}
-
 QString ServiceSettings::defaultPictureUrl() const {
   if (!defaultPicture.startsWith(u'/')) return defaultPicture;
   return QUrl(baseUrl).resolved(QUrl(defaultPicture)).toString();

@@ -3,15 +3,13 @@
 #include <QString>
 #include <chrono>
 
-/// Settings of the service client and the data model. There is no configuration file: these
-/// defaults point at the stand-in competition service on loopback, and the host may override them
-/// at start (its --service-url option sets `baseUrl`). The service client reads them for every
-/// request, so a change applies to the next request. Touched only on the UI thread.
+/// Settings of the service client and the data model, one set per application context. There is
+/// no configuration file: these defaults point at the stand-in competition service on loopback,
+/// and the host may override them at start (its --service-url option sets `baseUrl`). The service
+/// client reads them for every request, so a change applies to the next request. Touched only on
+/// the UI thread.
 class ServiceSettings {
  public:
-  /// The one settings object of the process.
-  static ServiceSettings& instance();
-
   /// Service address up to and including the script path "/api.php".
   QString baseUrl = QStringLiteral("http://127.0.0.1:18642/api.php");
   QString appId = QStringLiteral("zv_app");

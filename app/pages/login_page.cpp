@@ -176,7 +176,7 @@ void LoginPage::onEnterKey() {
 }
 
 void LoginPage::fetchCompetition() {
-  const int id = MyConsts::competitionId;
+  const int id = MyConsts::competitionId();
   engine::logLine("competitionId", QString::number(id));
   DataModel::getCompetitionGetMatch(id);
   auto alive = alive_;

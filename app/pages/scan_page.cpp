@@ -216,7 +216,7 @@ void ScanPage::onDetect(const QStringList& texts) {
     MyConsts::showOkToast(kBadCode);
     return;
   }
-  MyConsts::competitionId = *id;
+  MyConsts::competitionId() = *id;
   DataModel::getCompetitionGetMatch(*id);
   auto alive = alive_;
   DataModel::getCompetitionUserAll(

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/managers/app_services.h"
+#include "app/app_context.h"
 #include "app/managers/http_manager.h"
 #include "app/managers/http_ports.h"
 #include "app/untils/my_consts.h"
@@ -30,12 +30,38 @@ std::optional<long long> decimal(const QString& text) {
   return v;
 }
 
+UpgradeState& state() {
+  return app::AppContext::current().upgrade();
+}
+
 // The address as it may be logged: no user information, no query.
 QString loggable(const QUrl& url) {
   return url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery);
 }
 
 }  // namespace
+
+QString& AppForcedUpgradeData::appVersion() {
+  return state().appVersion;
+}
+QString& AppForcedUpgradeData::latestVersion() {
+  return state().latestVersion;
+}
+QString& AppForcedUpgradeData::updateUrl() {
+  return state().updateUrl;
+}
+bool& AppForcedUpgradeData::isForcedUpgrade() {
+  return state().isForcedUpgrade;
+}
+bool& AppForcedUpgradeData::isAppUpgrade() {
+  return state().isAppUpgrade;
+}
+UpgradePlatform& AppForcedUpgradeData::platform() {
+  return state().platform;
+}
+bool AppForcedUpgradeData::isDownloading() {
+  return state().downloading;
+}
 
 std::optional<QJsonObject> AppForcedUpgradeData::configOf(
     const std::optional<QJsonObject>& answer) {
@@ -73,25 +99,25 @@ void AppForcedUpgradeData::onConfig(const QJsonObject& config, bool contextOpen)
     }
   }
   const QJsonValue forced = config.value(QStringLiteral("forced"));
-  isForcedUpgrade = !(forced.isString() && forced.toString() == QLatin1String("0"));
-  latestVersion = config.value(QStringLiteral("appVersion")).toString();
-  updateUrl = config.value(QStringLiteral("updateUrl")).toString();
+  isForcedUpgrade() = !(forced.isString() && forced.toString() == QLatin1String("0"));
+  latestVersion() = config.value(QStringLiteral("appVersion")).toString();
+  updateUrl() = config.value(QStringLiteral("updateUrl")).toString();
   engine::logLine("iosUrl", config.value(QStringLiteral("iosUrl")).toVariant().toString());
   if (!comparisonVersion() || !contextOpen) return;
 
   auto* card = new ToastUpgradeFactory(
       kMessage, QStringLiteral("立即更新"), QStringLiteral("取消"), [] { startUpdate(); }, [] {},
-      isForcedUpgrade);
-  MyConsts::showDialog(card, !isForcedUpgrade);
+      isForcedUpgrade());
+  MyConsts::showDialog(card, !isForcedUpgrade());
 }
 
 bool AppForcedUpgradeData::comparisonVersion() {
-  const auto newer = isUpgrade(appVersion, latestVersion);
-  isAppUpgrade = newer.value_or(false);
+  const auto newer = isUpgrade(appVersion(), latestVersion());
+  isAppUpgrade() = newer.value_or(false);
   engine::logText("comparisonVersion===isDeviceUpgrade=" +
-                  (newer ? QString(isAppUpgrade ? "true" : "false") : QString("not comparable")) +
-                  " " + appVersion + " " + latestVersion);
-  return isAppUpgrade;
+                  (newer ? QString(isAppUpgrade() ? "true" : "false") : QString("not comparable")) +
+                  " " + appVersion() + " " + latestVersion());
+  return isAppUpgrade();
 }
 
 std::optional<bool> AppForcedUpgradeData::isUpgrade(const QString& current, const QString& other) {
@@ -110,24 +136,25 @@ std::optional<bool> AppForcedUpgradeData::isUpgrade(const QString& current, cons
 }
 
 void AppForcedUpgradeData::startUpdate() {
-  app::AppServices::scheduler().after(kUpdateDelay, [] { downloadInApp(); });
+  app::AppContext::current().scheduler().after(kUpdateDelay, [] { downloadInApp(); });
 }
 
 void AppForcedUpgradeData::downloadInApp() {
-  if (downloading_) {
+  UpgradeState& s = state();
+  if (s.downloading) {
     engine::logLine("downloadInApp", QStringLiteral("a download is already running"));
     return;
   }
   // The address comes from the network: only a web download is allowed, never a local file or
   // another scheme.
-  const QUrl url(updateUrl);
+  const QUrl url(updateUrl());
   if (!engine::Downloader::isWebUrl(url)) {
     engine::logLine("downloadInApp refused",
                     "only http and https addresses are downloaded: " + loggable(url));
     return;
   }
   const QString folder =
-      platform.downloadsFolder ? platform.downloadsFolder() : engine::downloadsFolder();
+      platform().downloadsFolder ? platform().downloadsFolder() : engine::downloadsFolder();
   if (folder.isEmpty()) {
     engine::logLine("downloadInApp", QStringLiteral("no Downloads folder"));
     return;
@@ -135,32 +162,23 @@ void AppForcedUpgradeData::downloadInApp() {
   const QString target = folder + "/" + kArchiveName;
   engine::logLine("downloadInApp", target);
 
-  downloader_ = platform.makeDownloader
-                    ? platform.makeDownloader()
-                    : std::make_shared<engine::QtDownloader>(app::AppServices::scheduler());
-  // A download still running when the operator closes the window ends with the event loop, not
-  // after the application object is gone.
-  static const bool releaseOnQuit = [] {
-    if (auto* core = QCoreApplication::instance())
-      QObject::connect(core, &QCoreApplication::aboutToQuit, core, [] {
-        download_.cancel();
-        downloader_.reset();
-        downloading_ = false;
-      });
-    return true;
-  }();
-  Q_UNUSED(releaseOnQuit);
-  downloading_ = true;
-  lastLoggedPercent_ = -1;
-  download_ = downloader_->download(url, target, &onProgress, &onDownloaded);
+  s.downloader =
+      s.platform.makeDownloader
+          ? s.platform.makeDownloader()
+          : std::make_shared<engine::QtDownloader>(app::AppContext::current().scheduler());
+  // A download still running when the window closes goes with the application context, before
+  // the Qt application object.
+  s.downloading = true;
+  s.lastLoggedPercent = -1;
+  s.download = s.downloader->download(url, target, &onProgress, &onDownloaded);
 }
 
 void AppForcedUpgradeData::onProgress(qint64 received, qint64 total) {
   if (total <= 0) {
     MyConsts::appOtaProgress().set(kIndeterminate);
     const int mebibytes = int(received >> 20);
-    if (mebibytes != lastLoggedPercent_) {
-      lastLoggedPercent_ = mebibytes;
+    if (mebibytes != state().lastLoggedPercent) {
+      state().lastLoggedPercent = mebibytes;
       engine::logText("下载进度: " + QString::number(mebibytes) + " MiB");
     }
     return;
@@ -168,17 +186,18 @@ void AppForcedUpgradeData::onProgress(qint64 received, qint64 total) {
   const double percent = std::clamp(double(received) * 100.0 / double(total), 0.0, 100.0);
   MyConsts::appOtaProgress().set(percent);
   const int whole = int(std::lround(percent));
-  if (whole != lastLoggedPercent_) {
-    lastLoggedPercent_ = whole;
+  if (whole != state().lastLoggedPercent) {
+    state().lastLoggedPercent = whole;
     engine::logText("下载进度: " + QString::number(whole) + "%");
   }
 }
 
 void AppForcedUpgradeData::onDownloaded(const engine::DownloadResult& result) {
-  downloading_ = false;
-  download_ = {};
+  UpgradeState& s = state();
+  s.downloading = false;
+  s.download = {};
   // The downloader is inside its own callback; it is released on a later turn.
-  app::AppServices::scheduler().post([keep = std::move(downloader_)] {});
+  app::AppContext::current().scheduler().post([keep = std::move(s.downloader)] {});
   if (!result.ok) {
     engine::logLine("downloadInApp failed", result.error);
     // A download of unknown size shows no number to stop at: the buttons come back instead.
@@ -195,33 +214,20 @@ void AppForcedUpgradeData::revealAndQuit(const QString& target) {
     engine::logText("文件不存在，无法查看: " + target);
     return;
   }
-  auto reveal = platform.reveal ? platform.reveal
-                                : [](const QString& path,
-                                     std::function<void(const engine::RevealResult&)> done) {
-                                    engine::revealFile(path, std::move(done));
-                                  };
+  auto reveal = platform().reveal ? platform().reveal
+                                  : [](const QString& path,
+                                       std::function<void(const engine::RevealResult&)> done) {
+                                      engine::revealFile(path, std::move(done));
+                                    };
   reveal(target, [](const engine::RevealResult& r) {
     if (!r.ok) {
       engine::logText("打开 Finder 失败: " + r.error);
       return;
     }
     engine::logLine("downloadInApp revealed", r.how);
-    if (platform.quit)
-      platform.quit();
+    if (platform().quit)
+      platform().quit();
     else
       engine::quitApplication();
   });
-}
-
-void AppForcedUpgradeData::reset() {
-  download_.cancel();
-  download_ = {};
-  downloader_.reset();
-  downloading_ = false;
-  latestVersion.clear();
-  updateUrl.clear();
-  isForcedUpgrade = false;
-  isAppUpgrade = false;
-  lastLoggedPercent_ = -1;
-  MyConsts::appOtaProgress().set(0);
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/untils/upgrade_state.h"
 #include "engine/core/handle.h"
 #include "engine/net/downloader.h"
 #include "engine/platform/file_reveal.h"
@@ -26,27 +27,21 @@ class AppForcedUpgradeData {
   static constexpr double kIndeterminate = -1;
   static constexpr engine::Millis kUpdateDelay{300};
 
-  /// Version of the running application (set at start-up).
-  static inline QString appVersion;
-  /// "appVersion" of the update configuration.
-  static inline QString latestVersion;
-  /// "updateUrl" of the update configuration: the archive's address.
-  static inline QString updateUrl;
-  /// The configuration's "forced" is anything but the text "0".
-  static inline bool isForcedUpgrade = false;
-  /// `latestVersion` is newer than `appVersion`.
-  static inline bool isAppUpgrade = false;
+  // The members live in the current application context (UpgradeState); each accessor reads and
+  // writes them there.
 
-  /// The platform services the download goes through. Empty members mean the real ones (the
-  /// Downloads folder, a new Qt Network downloader, the file manager, quitting); tests set fakes.
-  struct Platform {
-    std::function<QString()> downloadsFolder;
-    std::function<std::shared_ptr<engine::Downloader>()> makeDownloader;
-    std::function<void(const QString& path, std::function<void(const engine::RevealResult&)>)>
-        reveal;
-    std::function<void()> quit;
-  };
-  static inline Platform platform;
+  /// Version of the running application (set at start-up).
+  static QString& appVersion();
+  /// "appVersion" of the update configuration.
+  static QString& latestVersion();
+  /// "updateUrl" of the update configuration: the archive's address.
+  static QString& updateUrl();
+  /// The configuration's "forced" is anything but the text "0".
+  static bool& isForcedUpgrade();
+  /// `latestVersion` is newer than `appVersion`.
+  static bool& isAppUpgrade();
+  /// The platform services the download goes through (tests set fakes).
+  static UpgradePlatform& platform();
 
   /// Fetches the update configuration and, while `context` (the login screen) is still open,
   /// offers a newer version in the update dialog. Every failure ends the check silently.
@@ -64,22 +59,15 @@ class AppForcedUpgradeData {
   /// The update button's action: downloadInApp after kUpdateDelay.
   static void startUpdate();
   /// True while a download runs.
-  static bool isDownloading() { return downloading_; }
+  static bool isDownloading();
 
   /// Reads the configuration object out of a getConfigAll answer ("data" is a JSON text); nothing
   /// when there is no answer, "code" is not 200 or the text is not a JSON object.
   static std::optional<QJsonObject> configOf(const std::optional<QJsonObject>& answer);
-  /// Forgets the check's results and any running download (tests start from here).
-  static void reset();
 
  private:
   static void onConfig(const QJsonObject& config, bool contextOpen);
   static void onProgress(qint64 received, qint64 total);
   static void onDownloaded(const engine::DownloadResult& result);
   static void revealAndQuit(const QString& target);
-
-  static inline bool downloading_ = false;
-  static inline engine::Handle download_;
-  static inline std::shared_ptr<engine::Downloader> downloader_;
-  static inline int lastLoggedPercent_ = -1;  // or MiB while the size is unknown
 };

@@ -3,26 +3,69 @@
 #include <QGraphicsObject>
 #include <cmath>
 
-#include "app/my_app.h"
+#include "app/app_context.h"
 #include "app/untils/ok_toast.h"
 #include "engine/core/log.h"
+#include "engine/ui/dialog_host.h"
+#include "engine/ui/toast_host.h"
 
+namespace {
+SharedValues& values() {
+  return app::AppContext::current().values();
+}
+}  // namespace
+
+int& MyConsts::competitionId() {
+  return values().competitionId;
+}
+int& MyConsts::currentCompetitionId() {
+  return values().currentCompetitionId;
+}
+int& MyConsts::channelNumBlue() {
+  return values().channelNumBlue;
+}
+int& MyConsts::channelNumYellow() {
+  return values().channelNumYellow;
+}
+int& MyConsts::channelNumGreen() {
+  return values().channelNumGreen;
+}
+bool& MyConsts::isToTopPage() {
+  return values().isToTopPage;
+}
+bool& MyConsts::isOnBoards() {
+  return values().isOnBoards;
+}
+bool& MyConsts::isFpvType() {
+  return values().isFpvType;
+}
+bool& MyConsts::isAruco() {
+  return values().isAruco;
+}
+int& MyConsts::lapCount() {
+  return values().lapCount;
+}
+bool& MyConsts::isRaceStarted() {
+  return values().isRaceStarted;
+}
+bool& MyConsts::isDialogOpen() {
+  return values().isDialogOpen;
+}
 engine::Observable<double>& MyConsts::appOtaProgress() {
-  static engine::Observable<double> progress(0);
-  return progress;
+  return values().appOtaProgress;
 }
 
 void MyConsts::showOkToast(const QString& text) {
-  MyApp* app = MyApp::instance();
-  if (!app) {
+  auto& context = app::AppContext::current();
+  if (!context.hasScreens()) {
     engine::logLine("toast", text);
     return;
   }
-  app->toasts().show(new OkToast(text));
+  context.toasts().show(new OkToast(text));
 }
 
 MyConsts::DialogLook MyConsts::dialogLook(double t) {
-  if (isDialogOpen) {
+  if (isDialogOpen()) {
     static const engine::Curve back = engine::curves::easeOutBack();
     return {t, 0.6 + 0.4 * back(t)};
   }
@@ -32,12 +75,12 @@ MyConsts::DialogLook MyConsts::dialogLook(double t) {
 }
 
 void MyConsts::showDialog(QGraphicsObject* content, bool barrierDismissible) {
-  MyApp* app = MyApp::instance();
-  if (!app || !content) {
+  auto& context = app::AppContext::current();
+  if (!context.hasScreens() || !content) {
     delete content;
     return;
   }
-  isDialogOpen = true;
+  isDialogOpen() = true;
   engine::DialogOptions options;
   options.barrierColor = QColor::fromRgba(0xB3040404);  // 0xFF040404 at 70 %
   options.barrierDismissible = barrierDismissible;
@@ -47,12 +90,13 @@ void MyConsts::showDialog(QGraphicsObject* content, bool barrierDismissible) {
     item.setOpacity(std::clamp(look.opacity, 0.0, 1.0));
     item.setScale(look.scale);
   };
-  options.onResult = [] { isDialogOpen = false; };
-  app->dialogs().open(content, std::move(options));
+  options.onResult = [] { isDialogOpen() = false; };
+  context.dialogs().open(content, std::move(options));
 }
 
 void MyConsts::closeDialog() {
-  if (MyApp* app = MyApp::instance()) app->dialogs().closeTop();
+  auto& context = app::AppContext::current();
+  if (context.hasScreens()) context.dialogs().closeTop();
 }
 
 QString MyConsts::timeToStr(double seconds) {

@@ -9,23 +9,24 @@
 class QGraphicsObject;
 class SoundManager;
 
-/// Cross-screen shared values and flags, and the shared toast, dialog and time helpers. Touched
-/// only on the UI thread.
+/// Cross-screen shared values and flags, and the shared toast, dialog and time helpers, all in
+/// the current application context. Touched only on the UI thread.
 class MyConsts {
  public:
-  static inline int competitionId = 0;
-  /// Group code of the participant view that is open; -1 until one opened.
-  static inline int currentCompetitionId = -1;
-  static inline int channelNumBlue = 1;
-  static inline int channelNumYellow = 2;
-  static inline int channelNumGreen = 3;
-  static inline bool isToTopPage = false;
-  static inline bool isOnBoards = true;
-  static inline bool isFpvType = false;
-  static inline bool isAruco = false;
-  static inline int lapCount = 3;
-  static inline bool isRaceStarted = false;
-  static inline bool isDialogOpen = false;
+  // The shared values live in the current application context (see SharedValues for their
+  // meaning and start values); each accessor reads and writes them there.
+  static int& competitionId();
+  static int& currentCompetitionId();
+  static int& channelNumBlue();
+  static int& channelNumYellow();
+  static int& channelNumGreen();
+  static bool& isToTopPage();
+  static bool& isOnBoards();
+  static bool& isFpvType();
+  static bool& isAruco();
+  static int& lapCount();
+  static bool& isRaceStarted();
+  static bool& isDialogOpen();
 
   /// Dialog card metrics in design units.
   static double toastWidth() { return 660; }

@@ -4,51 +4,14 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "app/managers/app_services.h"
-#include "app/managers/http_manager.h"
+#include "app/app_context.h"
 #include "app/pages/parts/asset_image.h"
 #include "app/pages/parts/cover_image.h"
 #include "app/pages/parts/spinner.h"
-#include "engine/net/qt_http_transport.h"
 #include "engine/ui/image_loader.h"
 
 namespace {
-
 const QColor kSpinnerColour = QColor(0xFFD0D0D0);
-const char* const kHolderName = "NetwordImgLoader";
-
-/// Finds a scene's loader: a child object of the scene holding the installed loader, or the one
-/// its pictures share.
-class LoaderHolder : public QObject {
- public:
-  explicit LoaderHolder(QGraphicsScene& scene) : QObject(&scene) { setObjectName(kHolderName); }
-  std::shared_ptr<engine::ImageLoader> installed;
-  std::weak_ptr<engine::ImageLoader> shared;
-};
-
-LoaderHolder* holderOf(QGraphicsScene& scene) {
-  return dynamic_cast<LoaderHolder*>(
-      scene.findChild<QObject*>(kHolderName, Qt::FindDirectChildrenOnly));
-}
-
-std::shared_ptr<engine::ImageLoader> makeDefaultLoader() {
-  // Pictures go over the same transport as the service requests when one is set (the stand-in's
-  // scripted one in tests); otherwise over a Qt Network transport of their own, made on demand.
-  auto own = std::make_shared<std::shared_ptr<engine::HttpTransport>>();
-  engine::ImageLoader::Fetch fetch = [own](const QUrl& url, engine::ImageLoader::FetchDone done) {
-    std::shared_ptr<engine::HttpTransport> transport = HttpManager::httpClient;
-    if (!transport) {
-      if (!*own) *own = std::make_shared<engine::QtHttpTransport>();
-      transport = *own;
-    }
-    engine::ImageLoader::transportFetch(transport)(url, std::move(done));
-  };
-  engine::ImageLoader::Options options;
-  options.diskDir = engine::ImageLoader::defaultDiskDir();
-  return std::make_shared<engine::ImageLoader>(app::AppServices::scheduler(), std::move(fetch),
-                                               options);
-}
-
 }  // namespace
 
 NetwordImg::NetwordImg(QString url, QSizeF size, QGraphicsItem* parent)
@@ -60,27 +23,6 @@ NetwordImg::NetwordImg(QString url, QSizeF size, QGraphicsItem* parent)
 
 NetwordImg::~NetwordImg() {
   request_.cancel();
-  loader_.reset();  // the last picture of a scene takes the shared loader with it
-}
-
-void NetwordImg::installLoader(QGraphicsScene& scene, std::shared_ptr<engine::ImageLoader> loader) {
-  LoaderHolder* h = holderOf(scene);
-  if (!h) h = new LoaderHolder(scene);
-  h->installed = std::move(loader);
-}
-
-std::shared_ptr<engine::ImageLoader> NetwordImg::loaderFor(QGraphicsScene& scene) {
-  LoaderHolder* h = holderOf(scene);
-  if (!h) h = new LoaderHolder(scene);
-  if (h->installed) return h->installed;
-  // The window's scene outlives the scheduler at shut-down; a loader the scene kept would then
-  // hand results to a scheduler that is gone. Held by the pictures, it goes with the screens.
-  auto loader = h->shared.lock();
-  if (!loader) {
-    loader = makeDefaultLoader();
-    h->shared = loader;
-  }
-  return loader;
 }
 
 void NetwordImg::setUrl(const QString& url) {
@@ -123,7 +65,7 @@ void NetwordImg::start() {
     show(State::Failed, {});
     return;
   }
-  loader_ = loaderFor(*scene());
+  loader_ = app::AppContext::current().imageLoader();
   if (auto image = loader_->cached(url_)) {
     show(State::Loaded, *image);
     return;

@@ -7,7 +7,6 @@
 
 #include "engine/core/handle.h"
 
-class QGraphicsScene;
 class Spinner;
 namespace engine {
 class ImageLoader;
@@ -15,7 +14,7 @@ class ImageLoader;
 
 /// A picture from the network in a box: a small light-grey spinner while it loads, the picture
 /// once it arrived, the error picture when it could not be loaded. Pictures come through the
-/// image loader of the item's scene (memory and disk cache), so boards that rebuild every few
+/// application context's image loader (memory and disk cache), so boards that rebuild every few
 /// seconds show cached pictures at once.
 class NetwordImg : public QGraphicsObject {
   Q_OBJECT
@@ -38,15 +37,6 @@ class NetwordImg : public QGraphicsObject {
   State state() const { return state_; }
   const QImage& image() const { return image_; }
   bool spinnerShown() const;
-
-  /// Makes `loader` the one the pictures of `scene` load through, for the life of the scene
-  /// (tests install one over a scripted fetch).
-  static void installLoader(QGraphicsScene& scene, std::shared_ptr<engine::ImageLoader> loader);
-  /// The loader of `scene`. Without an installed one, the pictures of the scene share one made on
-  /// demand (disk cache under the cache location, fetches over the service client's transport
-  /// when one is set) that lives while any of them does, so it never outlives the screens and
-  /// the scheduler they run on.
-  static std::shared_ptr<engine::ImageLoader> loaderFor(QGraphicsScene& scene);
 
   QRectF boundingRect() const override { return QRectF(QPointF(0, 0), size_); }
   void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override;

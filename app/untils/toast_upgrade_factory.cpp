@@ -6,7 +6,7 @@
 #include <QPainterPath>
 #include <cmath>
 
-#include "app/managers/app_services.h"
+#include "app/app_context.h"
 #include "app/untils/big_purple_btn.h"
 #include "app/untils/fonts.h"
 #include "app/untils/my_consts.h"
@@ -36,7 +36,7 @@ ToastUpgradeFactory::ToastUpgradeFactory(QString message, QString updateLabel, Q
       forced_(forced),
       messageFont_(appFont("HarmonyOS Sans SC", 32, 700)),
       percentFont_(appFont("AlibabaPuHuiTi Black", 36, 500)),
-      scope_(app::AppServices::scheduler()) {
+      scope_(app::AppContext::current().scheduler()) {
   const double textWidth = MyConsts::toastWidth() - 2 * kTextMargin;
   messageHeight_ = QFontMetricsF(messageFont_)
                        .boundingRect(QRectF(0, 0, textWidth, 1e5), kMessageFlags, message_)

@@ -7,11 +7,10 @@
 
 namespace engine {
 
-/// Finds a shared controller by its type (one instance per type).
+/// Finds a shared controller by its type (one instance per type). The application context owns
+/// the application's one registry.
 class ObjectRegistry {
  public:
-  static ObjectRegistry& instance();
-
   template <class T>
   std::shared_ptr<T> put(std::shared_ptr<T> object) {
     objects_[typeid(T)] = object;

@@ -7,36 +7,48 @@
 #include <memory>
 #include <vector>
 
-#include "app/managers/app_services.h"
+#include "app/app_context.h"
 #include "app/my_app.h"
 #include "engine/testing/manual_scheduler.h"
 #include "engine/ui/design_canvas.h"
+#include "engine/ui/dialog_host.h"
+#include "engine/ui/toast_host.h"
 #include "support/qt_app.h"
 
 namespace testing_support {
 
+/// A fresh application context without screens, under virtual time: for tests of the data model
+/// and the service client, which need no scene. Everything shared starts as in a new application.
+struct ContextHarness {
+  engine::ManualScheduler scheduler;
+  app::AppContext context;
+
+  explicit ContextHarness(engine::channel::Messenger* messenger = nullptr)
+      : context(scheduler, messenger) {}
+};
+
 /// Drives the application the way the operator does, under virtual time: a 1920 × 1080 design
-/// canvas (scale 1), the ManualScheduler, the application root, taps at design points, and
-/// pictures of the scene.
+/// canvas (scale 1), the ManualScheduler, the application root with a fresh application context,
+/// taps at design points, and pictures of the scene.
 struct AppHarness : WithQtApp {
   engine::ManualScheduler scheduler;
   std::unique_ptr<engine::DesignCanvas> canvas;
   std::unique_ptr<MyApp> app;
 
-  explicit AppHarness(std::optional<std::vector<engine::RouteEntry>> routes = std::nullopt) {
-    app::AppServices::install(scheduler);
+  explicit AppHarness(std::optional<std::vector<engine::RouteEntry>> routes = std::nullopt,
+                      engine::channel::Messenger* messenger = nullptr) {
     canvas = std::make_unique<engine::DesignCanvas>();
     canvas->resize(1920, 1080);
     canvas->show();
-    app = std::make_unique<MyApp>(canvas->designScene(), scheduler, std::move(routes));
+    app = std::make_unique<MyApp>(canvas->designScene(), scheduler, messenger, std::move(routes));
     canvas->addLayoutListener([this](QSizeF s) { app->setViewSize(s); });
   }
   ~AppHarness() {
     app.reset();
     canvas.reset();
-    app::AppServices::uninstall();
   }
 
+  app::AppContext& context() { return app->context(); }
   QGraphicsScene& scene() { return canvas->designScene(); }
   engine::Navigator& navigator() { return app->navigator(); }
   void advance(int ms) { scheduler.advance(engine::Millis(ms)); }

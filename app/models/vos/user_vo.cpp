@@ -1,8 +1,8 @@
 #include "app/models/vos/user_vo.h"
 
+#include "app/app_context.h"
 #include "app/models/format_error.h"
 #include "app/models/json_fields.h"
-#include "app/models/service_settings.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ std::shared_ptr<UserVo> UserVo::fromJson(const QJsonObject& json) {
 
   const QJsonValue entry = json.value(QStringLiteral("entryCompetitionCurrent"));
   if (entry.isNull() || entry.isUndefined()) {
-    vo->pic = ServiceSettings::instance().defaultPictureUrl();
+    vo->pic = app::AppContext::current().settings().defaultPictureUrl();
   } else {
     const QJsonObject current =
         JsonFields::objectOrEmpty(json, QStringLiteral("entryCompetitionCurrent"));

@@ -3,14 +3,14 @@
 #include <QPainter>
 #include <cmath>
 
-#include "app/managers/app_services.h"
+#include "app/app_context.h"
 
 Spinner::Spinner(double diameter, QColor color, double strokeWidth, QGraphicsItem* parent)
     : QGraphicsObject(parent),
       diameter_(diameter),
       color_(color),
       strokeWidth_(strokeWidth),
-      scope_(app::AppServices::scheduler()) {}
+      scope_(app::AppContext::current().scheduler()) {}
 
 std::pair<double, double> Spinner::arcAt(engine::Millis now) {
   const double ms = double(now.count());

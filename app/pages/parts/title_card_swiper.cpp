@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/managers/app_services.h"
+#include "app/app_context.h"
 #include "app/models/data_model.h"
 #include "app/pages/parts/asset_image.h"
 #include "app/pages/parts/cover_image.h"
@@ -13,7 +13,7 @@
 
 TitleCardSwiper::TitleCardSwiper(QGraphicsItem* parent)
     : QGraphicsObject(parent),
-      scope_(app::AppServices::scheduler()),
+      scope_(app::AppContext::current().scheduler()),
       move_(std::make_unique<engine::AnimationController>(scope_.scheduler(), kMove)) {
   setFlag(ItemClipsChildrenToShape);
   move_->setCurve(engine::curves::elasticOut(kElasticPeriod));
@@ -36,7 +36,7 @@ TitleCardSwiper::~TitleCardSwiper() {
 }
 
 int TitleCardSwiper::pageCount() {
-  return DataModel::titleVo ? 2 : 1;
+  return DataModel::titleVo() ? 2 : 1;
 }
 
 QString TitleCardSwiper::titleImagePath(int index) {
@@ -65,7 +65,7 @@ void TitleCardSwiper::onTurn() {
 }
 
 void TitleCardSwiper::syncRecord() {
-  const auto record = DataModel::titleVo;
+  const auto record = DataModel::titleVo();
   if (record == shownRecord_) return;
   shownRecord_ = record;
   delete card_;

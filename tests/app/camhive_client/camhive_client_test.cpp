@@ -2,9 +2,9 @@
 
 #include <mutex>
 
+#include "app/app_context.h"
 #include "app/camhive/camhive.h"
 #include "app/camhive/camhive_exceptions.h"
-#include "app/managers/app_services.h"
 #include "engine/channel/messenger.h"
 #include "engine/channel/method_channel.h"
 #include "engine/testing/manual_scheduler.h"
@@ -23,12 +23,6 @@ using engine::channel::MethodResult;
 class CamhiveClientTest : public ::testing::Test {
  protected:
   using Answer = std::function<void(const MethodCall&, MethodResult&)>;
-
-  void SetUp() override { app::AppServices::install(ui_, &messenger_); }
-  void TearDown() override {
-    CamhivePlatform::setInstance(nullptr);
-    app::AppServices::uninstall();
-  }
 
   void plugin(Answer answer) {
     engine::channel::MethodChannel(messenger_, "camhive")
@@ -80,6 +74,7 @@ class CamhiveClientTest : public ::testing::Test {
 
   engine::ManualScheduler ui_;
   engine::channel::Messenger messenger_{ui_};
+  app::AppContext context_{ui_, &messenger_};
   Camhive camhive_;
   std::mutex mutex_;
   std::vector<MethodCall> calls_;
@@ -101,7 +96,7 @@ TEST_F(CamhiveClientTest, AMissingPluginIsRaised) {
   plugin([](const MethodCall&, MethodResult& r) { r.notImplemented(); });
   EXPECT_THROW(devices().value(), MissingPluginException);
 
-  app::AppServices::install(ui_, nullptr);  // no messenger at all
+  app::AppContext withoutPlugins(ui_);  // no messenger at all
   EXPECT_THROW(devices().value(), MissingPluginException);
 }
 

@@ -112,26 +112,26 @@ TEST_F(EntryPageTest, TypedCodeFetchesTheCompetitionAndOpensTheBoards) {
   type("42");
   enter();
   h.advance(10);
-  EXPECT_EQ(MyConsts::competitionId, 42);
-  EXPECT_TRUE(MyConsts::isFpvType);
+  EXPECT_EQ(MyConsts::competitionId(), 42);
+  EXPECT_TRUE(MyConsts::isFpvType());
   ASSERT_EQ(fake->countFor("/competitionGetMatch"), 1u);
   EXPECT_EQ(body("/competitionGetMatch").queryItemValue("competition_id"), "42");
   EXPECT_EQ(body("/competitionUserAll").queryItemValue("competition_id"), "42");
   h.advance(10);
   EXPECT_EQ(route(), "/main");
-  EXPECT_EQ(DataModel::allUserslist.size(), 3u);
+  EXPECT_EQ(DataModel::allUserslist().size(), 3u);
 }
 
 // Catches a refused detail that stops the steps (they go on with the competition open before) and
 // an empty competition that still opens the boards.
 TEST_F(EntryPageTest, RefusedDetailGoesOnWithThePreviousCompetition) {
-  MyConsts::competitionId = 7;
+  MyConsts::competitionId() = 7;
   fake->enqueue("/competitionDetail", Fake::answer(envelope(QJsonValue(), 404, "比赛不存在")));
   fake->enqueue("/competitionUserAll", Fake::answer(envelope(usersData(0))));
   type("99");
   enter();
   h.advance(5);
-  EXPECT_EQ(DataModel::titleVo, nullptr);
+  EXPECT_EQ(DataModel::titleVo(), nullptr);
   EXPECT_EQ(body("/competitionUserAll").queryItemValue("competition_id"), "7");
   EXPECT_EQ(body("/competitionGetMatch").queryItemValue("competition_id"), "7");
   h.advance(5);

@@ -11,7 +11,6 @@
 #include "app/managers/http_manager.h"
 #include "app/managers/router_manager.h"
 #include "app/models/data_model.h"
-#include "app/models/service_settings.h"
 #include "app/untils/app_forced_upgrade_data.h"
 #include "app/untils/my_consts.h"
 #include "app/untils/ok_toast.h"
@@ -55,22 +54,11 @@ class LoginFixture : public ::testing::Test {
   std::shared_ptr<Fake> fake = std::make_shared<Fake>(h.scheduler);
 
   void SetUp() override {
-    HttpManager::httpClient = fake;
-    HttpManager::retryCount = 0;
-    ServiceSettings::instance() = ServiceSettings{};
-    DataModel::clearAll();
-    AppForcedUpgradeData::reset();
-    AppForcedUpgradeData::appVersion = "1.0.0";
-    MyConsts::competitionId = 0;
-    MyConsts::isDialogOpen = false;
+    h.context().setHttpTransport(fake);
+    AppForcedUpgradeData::appVersion() = "1.0.0";
     for (const char* path : {"/getConfigAll", "/loginQrcode", "/queryLoginQrcode",
                              "/competitionDetail", "/competitionUserAll", "/competitionGetMatch"})
       fake->setDefault(path, Fake::answer(envelope(QJsonValue(), 500, "unscripted")));
-  }
-  void TearDown() override {
-    AppForcedUpgradeData::reset();
-    HttpManager::httpClient.reset();
-    DataModel::clearAll();
   }
 
   /// Body parameters of the `n`-th request to `path`.

@@ -85,17 +85,17 @@ TEST_F(FetchTest, AllParticipantsChangeTest) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    DataModel::clearAll();
+    context().data() = CompetitionData{};  // each case starts from empty lists
     const AllResult first = fetchAll(kThree);
     EXPECT_EQ(first.results, std::vector<bool>{true});
     EXPECT_EQ(first.changed, 0);
-    EXPECT_EQ(DataModel::lastAllUserslist, DataModel::allUserslist);
+    EXPECT_EQ(DataModel::lastAllUserslist(), DataModel::allUserslist());
     const AllResult second = fetchAll(c.second);
     EXPECT_EQ(second.results, std::vector<bool>{true});
     EXPECT_EQ(second.changed, c.changed);
-    EXPECT_EQ(DataModel::allUserslist.size(), size_t(c.second.size()));
+    EXPECT_EQ(DataModel::allUserslist().size(), size_t(c.second.size()));
     // After a reported change the reference is the new list; otherwise it is the old one.
-    EXPECT_EQ(DataModel::lastAllUserslist == DataModel::allUserslist, c.changed == 1);
+    EXPECT_EQ(DataModel::lastAllUserslist() == DataModel::allUserslist(), c.changed == 1);
     EXPECT_EQ(fetchAll(c.second).changed, 0);
   }
 }
@@ -104,8 +104,8 @@ TEST_F(FetchTest, AllParticipantsChangeTest) {
 // all-participants list, and the request sent with the wrong competition id.
 TEST_F(FetchTest, AllParticipantsRecords) {
   fetchAll(QJsonArray{participant("z", {{"score1", 1.5}, {"score2", "2.25"}}), scored("y", 3)});
-  ASSERT_EQ(nicknames(DataModel::allUserslist), (QStringList{"z", "y"}));
-  const auto& z = *DataModel::allUserslist[0];
+  ASSERT_EQ(nicknames(DataModel::allUserslist()), (QStringList{"z", "y"}));
+  const auto& z = *DataModel::allUserslist()[0];
   EXPECT_EQ(z.score1, 1.5);
   EXPECT_EQ(z.score2, 2.25);
   EXPECT_EQ(z.ranking, std::nullopt);
@@ -142,18 +142,18 @@ TEST_F(FetchTest, AllParticipantsFailureKeepsTheList) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    DataModel::clearAll();
+    context().data() = CompetitionData{};  // each case starts from empty lists
     fetchAll(kThree);
-    const DataModel::UserList before = DataModel::allUserslist;
-    HttpManager::retryCount = 21;  // past the repeat limit: the failure stays a single request
+    const DataModel::UserList before = DataModel::allUserslist();
+    HttpManager::retryCount() = 21;  // past the repeat limit: the failure stays a single request
     fake->enqueue("/competitionUserAll", c.reply);
     testing::internal::CaptureStdout();
     const AllResult r = fetchAllScripted();
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(r.results, std::vector<bool>{false});
     EXPECT_EQ(r.changed, 0);
-    EXPECT_EQ(DataModel::allUserslist, before);
-    EXPECT_EQ(DataModel::lastAllUserslist, before);
+    EXPECT_EQ(DataModel::allUserslist(), before);
+    EXPECT_EQ(DataModel::lastAllUserslist(), before);
     EXPECT_NE(out.find(c.logged), std::string::npos) << out;
     const AllResult again = fetchAll(kThree);
     EXPECT_EQ(again.changed, 0);
@@ -168,14 +168,14 @@ TEST_F(FetchTest, AllParticipantsEmptyAnswerEmptiesTheList) {
   const AllResult empty = fetchAll(QJsonArray{});
   EXPECT_EQ(empty.results, std::vector<bool>{false});
   EXPECT_EQ(empty.changed, 0);
-  EXPECT_TRUE(DataModel::allUserslist.empty());
-  EXPECT_EQ(DataModel::lastAllUserslist.size(), 3u);
+  EXPECT_TRUE(DataModel::allUserslist().empty());
+  EXPECT_EQ(DataModel::lastAllUserslist().size(), 3u);
   // The reference copy survives an empty answer: the same three again are no change.
   EXPECT_EQ(fetchAll(kThree).changed, 0);
   const AllResult onlySkipped =
       fetchAll(QJsonArray{participant("q", {{"uids", QJsonValue::Null}})});
   EXPECT_EQ(onlySkipped.results, std::vector<bool>{false});
-  EXPECT_TRUE(DataModel::allUserslist.empty());
+  EXPECT_TRUE(DataModel::allUserslist().empty());
 }
 
 // Catches a top change test that reacts to scores, misses a nickname change, a gained or lost
@@ -197,13 +197,13 @@ TEST_F(FetchTest, TopListChangeTest) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    DataModel::clearAll();
+    context().data() = CompetitionData{};  // each case starts from empty lists
     EXPECT_EQ(fetchTop(base), 0);
     EXPECT_EQ(fetchTop(c.second), c.events);
-    EXPECT_EQ(DataModel::topUserslist.size(), size_t(c.second.size()));
+    EXPECT_EQ(DataModel::topUserslist().size(), size_t(c.second.size()));
     EXPECT_EQ(fetchTop(c.second), 0);
   }
-  const auto& first = *DataModel::topUserslist[0];
+  const auto& first = *DataModel::topUserslist()[0];
   EXPECT_EQ(first.ranking, 1);
   EXPECT_EQ(first.score1, 99);
   EXPECT_EQ(first.score2, std::nullopt);
@@ -213,20 +213,20 @@ TEST_F(FetchTest, TopListChangeTest) {
 TEST_F(FetchTest, TopListFailureKeepsEmptyAnswerEmpties) {
   const QJsonArray base{topEntry("a", 1, 99), topEntry("b", 2, 80)};
   fetchTop(base);
-  const DataModel::UserList before = DataModel::topUserslist;
+  const DataModel::UserList before = DataModel::topUserslist();
   const Fake::Reply failures[] = {
       Fake::failure("refused"), Fake::answer(envelope(QJsonValue::Null, 401, "bad app")),
       Fake::answer(
           envelope(QJsonObject{{"list", QJsonArray{participant("x", {{"score", "abc"}})}}}))};
   for (const auto& reply : failures) {
-    HttpManager::retryCount = 21;
+    HttpManager::retryCount() = 21;
     fake->enqueue("/competitionUserTop", reply);
     EXPECT_EQ(fetchTopScripted(), 0);
-    EXPECT_EQ(DataModel::topUserslist, before);
+    EXPECT_EQ(DataModel::topUserslist(), before);
   }
   EXPECT_EQ(fetchTop(QJsonArray{}), 0);
-  EXPECT_TRUE(DataModel::topUserslist.empty());
-  EXPECT_EQ(DataModel::lastTopUserslist, before);
+  EXPECT_TRUE(DataModel::topUserslist().empty());
+  EXPECT_EQ(DataModel::lastTopUserslist(), before);
 }
 
 namespace {
@@ -235,8 +235,8 @@ class DetailTest : public ServiceFixture {
  protected:
   void SetUp() override {
     ServiceFixture::SetUp();
-    MyConsts::competitionId = 1;
-    MyConsts::isFpvType = false;
+    MyConsts::competitionId() = 1;
+    MyConsts::isFpvType() = false;
   }
   std::optional<DataModel::DetailResult> fetch(int code) {
     std::optional<DataModel::DetailResult> result;
@@ -282,23 +282,23 @@ TEST_F(DetailTest, LoadedDetailSetsSharedState) {
                                                 {{{"fpv_type", 0}}, false},
                                                 {{{"fpv_type", 2}}, false}};
   for (const auto& [extra, fpv] : cases) {
-    MyConsts::isFpvType = !fpv;
+    MyConsts::isFpvType() = !fpv;
     answerDetail(detail(extra));
     EXPECT_EQ(fetch(123456), DataModel::DetailResult::loaded);
-    EXPECT_EQ(MyConsts::isFpvType, fpv);
+    EXPECT_EQ(MyConsts::isFpvType(), fpv);
   }
-  EXPECT_EQ(MyConsts::competitionId, 42);
-  ASSERT_TRUE(DataModel::titleVo);
-  EXPECT_EQ(DataModel::titleVo->name, "Spring GP");
-  EXPECT_EQ(DataModel::titleVo->image, "http://img.test/c.png");
-  EXPECT_EQ(DataModel::titleVo->trackPoints, (std::vector<double>{0, 0.5, 1}));
+  EXPECT_EQ(MyConsts::competitionId(), 42);
+  ASSERT_TRUE(DataModel::titleVo());
+  EXPECT_EQ(DataModel::titleVo()->name, "Spring GP");
+  EXPECT_EQ(DataModel::titleVo()->image, "http://img.test/c.png");
+  EXPECT_EQ(DataModel::titleVo()->trackPoints, (std::vector<double>{0, 0.5, 1}));
 }
 
 // Catches a malformed detail that stores part of itself: the earlier record, id and type stay.
 TEST_F(DetailTest, MalformedDetailChangesNothing) {
   answerDetail(detail({{"fpv_type", 1}}));
   fetch(42);
-  const auto before = DataModel::titleVo;
+  const auto before = DataModel::titleVo();
   const QJsonObject bad[] = {
       detail({{"id", 43}, {"type1", QJsonObject{{"track_point", "0,,1"}}}}),
       detail({{"id", "43"}, {"fpv_type", 0}}),
@@ -311,9 +311,9 @@ TEST_F(DetailTest, MalformedDetailChangesNothing) {
     EXPECT_EQ(fetch(43), DataModel::DetailResult::failed);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("getCompetitionDetail error"), std::string::npos) << out;
-    EXPECT_EQ(DataModel::titleVo, before);
-    EXPECT_EQ(MyConsts::competitionId, 42);
-    EXPECT_TRUE(MyConsts::isFpvType);
+    EXPECT_EQ(DataModel::titleVo(), before);
+    EXPECT_EQ(MyConsts::competitionId(), 42);
+    EXPECT_TRUE(MyConsts::isFpvType());
   }
 }
 
@@ -326,18 +326,18 @@ TEST_F(DetailTest, RefusedAndNoAnswer) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(fetch(77777), DataModel::DetailResult::refused);
   std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(DataModel::titleVo, nullptr);
+  EXPECT_EQ(DataModel::titleVo(), nullptr);
   EXPECT_NE(out.find("toast=======比赛不存在"), std::string::npos) << out;
-  EXPECT_EQ(MyConsts::competitionId, 42);
+  EXPECT_EQ(MyConsts::competitionId(), 42);
 
   answerDetail(detail());
   fetch(42);
-  const auto held = DataModel::titleVo;
-  HttpManager::retryCount = 21;
+  const auto held = DataModel::titleVo();
+  HttpManager::retryCount() = 21;
   fake->enqueue("/competitionDetail", Fake::failure("Connection refused"));
   testing::internal::CaptureStdout();
   EXPECT_EQ(fetch(43), DataModel::DetailResult::failed);
   out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(DataModel::titleVo, held);
+  EXPECT_EQ(DataModel::titleVo(), held);
   EXPECT_EQ(out.find("toast="), std::string::npos) << out;
 }

@@ -50,7 +50,7 @@ TEST_F(HttpManagerTest, RequestFormAndEncoding) {
 // Catches settings read only once: a changed base URL, credential or time-out must apply to the
 // next request, and credentials with reserved characters must be encoded in the query.
 TEST_F(HttpManagerTest, SettingsApplyToTheNextRequest) {
-  auto& s = ServiceSettings::instance();
+  auto& s = context().settings();
   s.baseUrl = "http://127.0.0.1:9/x/api.php";
   s.appId = "a b";
   s.appSecret = "s+&=";
@@ -67,7 +67,7 @@ TEST_F(HttpManagerTest, SettingsApplyToTheNextRequest) {
 // Catches an answer decoded wrongly or delivered inside post(), and a success that does not
 // reset the shared failure count.
 TEST_F(HttpManagerTest, AnswerIsDecodedAndDeliveredLater) {
-  HttpManager::retryCount = 7;
+  HttpManager::retryCount() = 7;
   answerNext("/competitionUserAll", QJsonObject{{"list", QJsonArray{}}});
   post(HttpPorts::competitionUserAll());
   EXPECT_TRUE(answers.empty());
@@ -76,7 +76,7 @@ TEST_F(HttpManagerTest, AnswerIsDecodedAndDeliveredLater) {
   ASSERT_TRUE(answers[0].has_value());
   EXPECT_EQ((*answers[0])["code"].toInt(), 200);
   EXPECT_TRUE((*answers[0])["data"].toObject()["list"].isArray());
-  EXPECT_EQ(HttpManager::retryCount, 0);
+  EXPECT_EQ(HttpManager::retryCount(), 0);
 }
 
 // Catches a chain that repeats more or less than 20 times, hands a repeat's answer to the caller,
@@ -86,7 +86,7 @@ TEST_F(HttpManagerTest, RepeatChainStopsAfterTwentyRepeats) {
   post(HttpPorts::competitionUserAll());
   scheduler.advance(std::chrono::seconds(1));
   EXPECT_EQ(fake->requests().size(), 21u);
-  EXPECT_EQ(HttpManager::retryCount, 21);
+  EXPECT_EQ(HttpManager::retryCount(), 21);
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_FALSE(answers[0].has_value());
   for (const auto& r : fake->requests()) {
@@ -98,11 +98,11 @@ TEST_F(HttpManagerTest, RepeatChainStopsAfterTwentyRepeats) {
   post(HttpPorts::competitionUserAll());
   settle();
   EXPECT_EQ(fake->requests().size(), 22u);
-  EXPECT_EQ(HttpManager::retryCount, 22);
+  EXPECT_EQ(HttpManager::retryCount(), 22);
   fake->enqueue("/competitionUserAll", Fake::answer(envelope(QJsonObject{})));
   post(HttpPorts::competitionUserAll());
   settle();
-  EXPECT_EQ(HttpManager::retryCount, 0);
+  EXPECT_EQ(HttpManager::retryCount(), 0);
   EXPECT_TRUE(answers.back().has_value());
 }
 
@@ -128,7 +128,7 @@ TEST_F(HttpManagerTest, RepeatAnswerGoesToNobody) {
   EXPECT_EQ(fake->requests().size(), 2u);
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_FALSE(answers[0].has_value());
-  EXPECT_EQ(HttpManager::retryCount, 0);
+  EXPECT_EQ(HttpManager::retryCount(), 0);
 }
 
 // Catches a silent server that never ends the request, or one that fails before its time-out.
@@ -154,13 +154,13 @@ TEST_F(HttpManagerTest, MalformedBodyIsEmptyAnswerWithoutRepeat) {
     EXPECT_FALSE(answers.back().has_value()) << body.constData();
   }
   EXPECT_EQ(fake->requests().size(), 2u);
-  EXPECT_EQ(HttpManager::retryCount, 0);
+  EXPECT_EQ(HttpManager::retryCount(), 0);
 }
 
 // Catches the application secret reaching the log: through the endpoint text, or through a
 // failure text that quotes the whole request address (as network layers do).
 TEST_F(HttpManagerTest, SecretNeverLogged) {
-  ServiceSettings::instance().appSecret = "Top+Secret/42";
+  context().settings().appSecret = "Top+Secret/42";
   const QString url = "http://127.0.0.1:18642/api.php" + HttpPorts::competitionUserAll();
   fake->enqueue("/competitionUserAll", Fake::failure("Error transferring " + url));
   fake->enqueue("/competitionUserAll", Fake::answer("oops", 503));

@@ -41,10 +41,10 @@ class MatchTest : public ServiceFixture {
     return out;
   }
   static std::vector<const DataModel::UserList*> allLists() {
-    return {&DataModel::finalTopUserslist,   &DataModel::finalTopUserslistSSS,
-            &DataModel::finalTopUserslistSS, &DataModel::finalTopUserslistS,
-            &DataModel::finalTopUserslistA,  &DataModel::finalTopUserslistB,
-            &DataModel::finalTopUserslistC};
+    return {&DataModel::finalTopUserslist(),   &DataModel::finalTopUserslistSSS(),
+            &DataModel::finalTopUserslistSS(), &DataModel::finalTopUserslistS(),
+            &DataModel::finalTopUserslistA(),  &DataModel::finalTopUserslistB(),
+            &DataModel::finalTopUserslistC()};
   }
 };
 
@@ -58,15 +58,15 @@ TEST_F(MatchTest, StagesSortedBySlot) {
          {"sss", QJsonArray{inStage("w", "sss2"), inStage("v", "sss1")}},
          {"ss", QJsonArray{inStage("x", "ss3"), inStage("y", "ss12")}},
          {"c", QJsonArray{inStage("c7", "c7"), inStage("c10", "C10")}}});
-  EXPECT_EQ(nicknames(DataModel::finalTopUserslistS), (QStringList{"a", "b", "c", "d"}));
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(DataModel::finalTopUserslistS[size_t(i)]->ranking, i + 1);
+  EXPECT_EQ(nicknames(DataModel::finalTopUserslistS()), (QStringList{"a", "b", "c", "d"}));
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(DataModel::finalTopUserslistS()[size_t(i)]->ranking, i + 1);
   const auto& group = DataModel::topUsersGroupsS[0];
-  EXPECT_EQ(holder(DataModel::finalTopUserslistS, group[0])->nickname, "a");
-  EXPECT_EQ(holder(DataModel::finalTopUserslistS, group[1])->nickname, "c");
-  EXPECT_EQ(nicknames(DataModel::finalTopUserslistSSS), (QStringList{"v", "w"}));
-  EXPECT_EQ(DataModel::finalTopUserslistSS[1]->ranking, 12);
-  EXPECT_EQ(DataModel::finalTopUserslistC[1]->ranking, 10);
-  for (const auto& u : DataModel::finalTopUserslistS) EXPECT_FALSE(u->score1 || u->score2);
+  EXPECT_EQ(holder(DataModel::finalTopUserslistS(), group[0])->nickname, "a");
+  EXPECT_EQ(holder(DataModel::finalTopUserslistS(), group[1])->nickname, "c");
+  EXPECT_EQ(nicknames(DataModel::finalTopUserslistSSS()), (QStringList{"v", "w"}));
+  EXPECT_EQ(DataModel::finalTopUserslistSS()[1]->ranking, 12);
+  EXPECT_EQ(DataModel::finalTopUserslistC()[1]->ranking, 10);
+  for (const auto& u : DataModel::finalTopUserslistS()) EXPECT_FALSE(u->score1 || u->score2);
 }
 
 // Catches a member number resolved to the wrong holder, or to someone when nobody holds it.
@@ -76,10 +76,10 @@ TEST_F(MatchTest, GroupMembersWithoutHolder) {
     a.append(inStage(QString("p%1").arg(slot), QString("a%1").arg(slot)));
   fetch({{"a", a}});
   const auto& groups = DataModel::topUsersGroupsA;
-  EXPECT_EQ(holder(DataModel::finalTopUserslistA, groups[3][0])->nickname, "p4");
-  EXPECT_EQ(holder(DataModel::finalTopUserslistA, groups[3][1])->nickname, "p5");
-  EXPECT_EQ(holder(DataModel::finalTopUserslistA, groups[0][0])->nickname, "p3");
-  EXPECT_EQ(holder(DataModel::finalTopUserslistA, groups[0][1]), nullptr);
+  EXPECT_EQ(holder(DataModel::finalTopUserslistA(), groups[3][0])->nickname, "p4");
+  EXPECT_EQ(holder(DataModel::finalTopUserslistA(), groups[3][1])->nickname, "p5");
+  EXPECT_EQ(holder(DataModel::finalTopUserslistA(), groups[0][0])->nickname, "p3");
+  EXPECT_EQ(holder(DataModel::finalTopUserslistA(), groups[0][1]), nullptr);
 }
 
 // Catches the first stage sorted or keyed wrongly, and skipped elements made into records.
@@ -87,9 +87,9 @@ TEST_F(MatchTest, FirstStageKeepsServiceOrder) {
   fetch({{"audition", QJsonArray{auditioned("x", 3), auditioned("y", 1),
                                  participant("skip", {{"ranking", 2}, {"uids", QJsonValue::Null}}),
                                  auditioned("z", 27)}}});
-  EXPECT_EQ(nicknames(DataModel::finalTopUserslist), (QStringList{"x", "y", "z"}));
-  EXPECT_EQ(DataModel::finalTopUserslist[2]->ranking, 27);
-  EXPECT_EQ(DataModel::finalTopUserslist[0]->score1, std::nullopt);
+  EXPECT_EQ(nicknames(DataModel::finalTopUserslist()), (QStringList{"x", "y", "z"}));
+  EXPECT_EQ(DataModel::finalTopUserslist()[2]->ranking, 27);
+  EXPECT_EQ(DataModel::finalTopUserslist()[0]->score1, std::nullopt);
 }
 
 // Catches the length-only change test done wrongly: first non-empty stages fire one event each,
@@ -99,7 +99,7 @@ TEST_F(MatchTest, EventsPerStageWhoseLengthChanged) {
                           {"b", QJsonArray{inStage("r", "b1")}},
                           {"s", QJsonArray{}}};
   EXPECT_EQ(fetch(first), 2);
-  EXPECT_EQ(DataModel::lastFinalTopUserslistA, DataModel::finalTopUserslistA);
+  EXPECT_EQ(DataModel::lastFinalTopUserslistA(), DataModel::finalTopUserslistA());
   EXPECT_EQ(fetch(first), 0);
 
   const QJsonObject fourS{{"s", QJsonArray{inStage("a", "s1"), inStage("b", "s2"),
@@ -109,9 +109,9 @@ TEST_F(MatchTest, EventsPerStageWhoseLengthChanged) {
   const QJsonObject moved{{"s", QJsonArray{inStage("a", "s3"), inStage("b", "s2"),
                                            inStage("c", "s1"), inStage("d", "s4")}}};
   EXPECT_EQ(fetch(moved), 0);
-  EXPECT_EQ(nicknames(DataModel::finalTopUserslistS), (QStringList{"c", "b", "a", "d"}));
+  EXPECT_EQ(nicknames(DataModel::finalTopUserslistS()), (QStringList{"c", "b", "a", "d"}));
   // The reference copy stays at the list as of the last length change.
-  EXPECT_EQ(nicknames(DataModel::lastFinalTopUserslistS), (QStringList{"a", "b", "c", "d"}));
+  EXPECT_EQ(nicknames(DataModel::lastFinalTopUserslistS()), (QStringList{"a", "b", "c", "d"}));
 
   QJsonObject grown = moved;
   QJsonArray s = grown["s"].toArray();
@@ -154,7 +154,7 @@ TEST_F(MatchTest, FailureKeepsEveryList) {
   };
   for (const auto& [name, reply] : cases) {
     SCOPED_TRACE(name);
-    HttpManager::retryCount = 21;
+    HttpManager::retryCount() = 21;
     fake->enqueue("/competitionGetMatch", reply);
     EXPECT_EQ(fetchScripted(), 0);
     const auto lists = allLists();

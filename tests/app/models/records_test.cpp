@@ -34,8 +34,15 @@ TEST(ArucoTable, LooksUpMarkersInOrder) {
   for (int unknown : {0, 99, -1, 4}) EXPECT_EQ(DataModel::getArucoVoById(unknown), nullptr);
 }
 
+/// A fresh application context: records read the service settings from it.
+class UserRecord : public ::testing::Test {
+ protected:
+  testing_support::ContextHarness harness;
+};
+using TitleRecord = UserRecord;
+
 // Catches participants without "uids" turned into records, and "uids" stored other than as text.
-TEST(UserRecord, UidsDecideWhetherARecordIsMade) {
+TEST_F(UserRecord, UidsDecideWhetherARecordIsMade) {
   QJsonObject noUids = participant("a");
   noUids.remove("uids");
   const QJsonArray list{
@@ -49,7 +56,7 @@ TEST(UserRecord, UidsDecideWhetherARecordIsMade) {
 
 // Catches scores read differently from text and from number, and texts that are no number
 // accepted (a score "abc", null, absent or empty must stop the fetch with "Invalid double").
-TEST(UserRecord, ScoresReadFromTextOrNumber) {
+TEST_F(UserRecord, ScoresReadFromTextOrNumber) {
   const std::pair<QJsonValue, double> same[] = {{QJsonValue(95.5), 95.5},
                                                 {QJsonValue("95.5"), 95.5},
                                                 {QJsonValue(" 7 "), 7},
@@ -76,8 +83,8 @@ TEST(UserRecord, ScoresReadFromTextOrNumber) {
 
 // Catches the picture rule mixed up: no current entry → the default picture setting; an entry
 // without picture → empty text.
-TEST(UserRecord, PictureOfTheCurrentEntry) {
-  ServiceSettings::instance().defaultPicture = "http://img.test/default.png";
+TEST_F(UserRecord, PictureOfTheCurrentEntry) {
+  harness.context.settings().defaultPicture = "http://img.test/default.png";
   const std::pair<QJsonObject, QString> cases[] = {
       {{}, "http://img.test/default.png"},
       {{{"entryCompetitionCurrent", QJsonValue::Null}}, "http://img.test/default.png"},
@@ -87,22 +94,20 @@ TEST(UserRecord, PictureOfTheCurrentEntry) {
        "http://img.test/e.png"}};
   for (const auto& [extra, expected] : cases)
     EXPECT_EQ(UserVo::fromJson(participant("p", extra))->pic, expected);
-  ServiceSettings::instance() = ServiceSettings{};
 }
 
 // Catches a default picture that stays on the default host when the service moves.
-TEST(UserRecord, DefaultPictureFollowsTheService) {
-  auto& settings = ServiceSettings::instance();
+TEST_F(UserRecord, DefaultPictureFollowsTheService) {
+  auto& settings = harness.context.settings();
   EXPECT_EQ(UserVo::fromJson(participant("p"))->pic, "http://127.0.0.1:18642/images/default.png");
   settings.baseUrl = "https://gp.example.org:8443/svc/api.php";
   EXPECT_EQ(UserVo::fromJson(participant("p"))->pic,
             "https://gp.example.org:8443/images/default.png");
-  settings = ServiceSettings{};
 }
 
 // Catches flight counts not parsed from their text form, defaults other than 0, and bad counts
 // accepted.
-TEST(UserRecord, FlightCounts) {
+TEST_F(UserRecord, FlightCounts) {
   auto none = UserVo::fromJson(participant("p"));
   EXPECT_EQ(none->flightTime, 0);
   EXPECT_EQ(none->flightCount, 0);
@@ -125,7 +130,7 @@ TEST(UserRecord, FlightCounts) {
 
 // Catches contests shifted or dropped, "is_jin" misread, and records made without the required
 // nickname or avatar text.
-TEST(UserRecord, SharedFields) {
+TEST_F(UserRecord, SharedFields) {
   auto vo = UserVo::fromJson(participant(
       "陈飞 Pilot",
       {{"contest1", "c7"}, {"contest3", "ss3"}, {"contest6", QJsonValue::Null}, {"is_jin", true}}));
@@ -152,7 +157,7 @@ TEST(UserRecord, SharedFields) {
 
 // Catches track points misparsed, absent text fields not defaulted, and malformed point texts
 // accepted.
-TEST(TitleRecord, DetailFields) {
+TEST_F(TitleRecord, DetailFields) {
   const QJsonObject detail{{"name", "Night Cup"},
                            {"competition_address", "Hall 3"},
                            {"type1", QJsonObject{{"track_point", "0,0.154,0.286, 1"},
@@ -203,15 +208,16 @@ TEST(GroupTables, EveryStageSlotInExactlyOneHeat) {
 
 // Catches a group code that names the wrong list or table.
 TEST(GroupTables, GroupCodesNameTheirLists) {
+  testing_support::ContextHarness harness;
   const std::tuple<int, const DataModel::UserList*, const DataModel::Groups*> cases[] = {
-      {-1, &DataModel::allUserslist, nullptr},
-      {0, &DataModel::finalTopUserslist, &DataModel::topUsersGroups},
-      {1, &DataModel::finalTopUserslistC, &DataModel::topUsersGroupsC},
-      {2, &DataModel::finalTopUserslistB, &DataModel::topUsersGroupsB},
-      {3, &DataModel::finalTopUserslistA, &DataModel::topUsersGroupsA},
-      {4, &DataModel::finalTopUserslistS, &DataModel::topUsersGroupsS},
-      {5, &DataModel::finalTopUserslistSS, &DataModel::topUsersGroupsSS},
-      {6, &DataModel::finalTopUserslistSSS, &DataModel::topUsersGroupsSSS},
+      {-1, &DataModel::allUserslist(), nullptr},
+      {0, &DataModel::finalTopUserslist(), &DataModel::topUsersGroups},
+      {1, &DataModel::finalTopUserslistC(), &DataModel::topUsersGroupsC},
+      {2, &DataModel::finalTopUserslistB(), &DataModel::topUsersGroupsB},
+      {3, &DataModel::finalTopUserslistA(), &DataModel::topUsersGroupsA},
+      {4, &DataModel::finalTopUserslistS(), &DataModel::topUsersGroupsS},
+      {5, &DataModel::finalTopUserslistSS(), &DataModel::topUsersGroupsSS},
+      {6, &DataModel::finalTopUserslistSSS(), &DataModel::topUsersGroupsSSS},
       {7, nullptr, nullptr},
       {-2, nullptr, nullptr}};
   for (const auto& [code, list, groups] : cases) {

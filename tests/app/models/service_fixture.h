@@ -7,36 +7,23 @@
 #include <QJsonObject>
 #include <memory>
 
-#include "app/managers/app_services.h"
 #include "app/managers/event_manager.h"
 #include "app/managers/http_manager.h"
 #include "app/models/data_model.h"
-#include "app/models/service_settings.h"
 #include "engine/events/event_bus.h"
 #include "engine/testing/fake_http_transport.h"
 #include "engine/testing/manual_scheduler.h"
+#include "support/app_harness.h"
 
 namespace testing_support {
 
-/// Virtual time, a scripted service behind HttpManager, default settings and empty data lists.
+/// A fresh application context (virtual time, default settings, empty data lists) with a scripted
+/// service behind HttpManager.
 class ServiceFixture : public ::testing::Test {
  protected:
   using Fake = engine::FakeHttpTransport;
 
-  void SetUp() override {
-    app::AppServices::install(scheduler);
-    fake = std::make_shared<Fake>(scheduler);
-    HttpManager::httpClient = fake;
-    HttpManager::retryCount = 0;
-    ServiceSettings::instance() = ServiceSettings{};
-    DataModel::clearAll();
-  }
-  void TearDown() override {
-    HttpManager::httpClient.reset();
-    fake.reset();
-    DataModel::clearAll();
-    app::AppServices::uninstall();
-  }
+  void SetUp() override { context().setHttpTransport(fake); }
 
   /// Runs everything due now (answers, event deliveries).
   void settle() { scheduler.runPending(); }
@@ -58,8 +45,11 @@ class ServiceFixture : public ::testing::Test {
     return n;
   }
 
-  engine::ManualScheduler scheduler;
-  std::shared_ptr<Fake> fake;
+  app::AppContext& context() { return harness_.context; }
+
+  ContextHarness harness_;
+  engine::ManualScheduler& scheduler = harness_.scheduler;
+  std::shared_ptr<Fake> fake = std::make_shared<Fake>(scheduler);
 
  private:
   std::vector<engine::Handle> subs_;

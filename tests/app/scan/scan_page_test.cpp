@@ -48,20 +48,15 @@ struct ScanApp {
   ScanApp() {
     h = std::make_unique<AppHarness>(routes());
     fake = std::make_shared<FakeHttpTransport>(h->scheduler);
-    HttpManager::httpClient = fake;
-    HttpManager::retryCount = 0;
-    ServiceSettings::instance() = ServiceSettings{};
-    DataModel::clearAll();
-    MyConsts::competitionId = 7;
+    h->context().setHttpTransport(fake);
+    MyConsts::competitionId() = 7;
     h->navigator().pushNamed("/login");
     h->advance(800);
     openScanPage();
   }
   ~ScanApp() {
     h.reset();
-    HttpManager::httpClient.reset();
     fake.reset();
-    DataModel::clearAll();
   }
 
   std::vector<engine::RouteEntry> routes() {
@@ -191,12 +186,12 @@ TEST(ScanPageCards, ScannedTextsTable) {
     }
     EXPECT_TRUE(t.page_->scanLocked());
     if (c.id >= 0) {
-      EXPECT_EQ(MyConsts::competitionId, c.id);
+      EXPECT_EQ(MyConsts::competitionId(), c.id);
       EXPECT_EQ(t.askedId(kGetMatch), QString::number(c.id));
       EXPECT_EQ(t.askedId(kUserAll), QString::number(c.id));
       EXPECT_EQ(t.h->navigator().currentRoute(), "/main");
     } else {
-      EXPECT_EQ(MyConsts::competitionId, 7);
+      EXPECT_EQ(MyConsts::competitionId(), 7);
       EXPECT_EQ(t.fake->requests().size(), 0u);
       EXPECT_EQ(t.h->navigator().currentRoute(), "/scanPage");
     }
@@ -222,7 +217,7 @@ TEST_F(ScanPageTest, LockHoldsUntilThePageOpensAgain) {
       "comp12345678"
       "44");
   EXPECT_EQ(fake->countFor(kUserAll), 1u);
-  EXPECT_EQ(MyConsts::competitionId, 42);
+  EXPECT_EQ(MyConsts::competitionId(), 42);
   EXPECT_EQ(h->navigator().currentRoute(), "/scanPage");
 
   // Opening the page again starts with the lock released.
@@ -235,7 +230,7 @@ TEST_F(ScanPageTest, LockHoldsUntilThePageOpensAgain) {
       "comp12345678"
       "44");
   EXPECT_EQ(h->navigator().currentRoute(), "/main");
-  EXPECT_EQ(MyConsts::competitionId, 44);
+  EXPECT_EQ(MyConsts::competitionId(), 44);
 }
 
 // Catches a wrong-card dialog that leaves the page deaf or opens twice: codes read while it is up
@@ -345,8 +340,7 @@ TEST_F(ScanPageTest, AnswerAfterLeavingThePageDoesNothing) {
 // Catches the route table missing the scan page or building it with another transition.
 TEST(ScanPageRoute, RegisteredWithTheStandardFade) {
   testing_support::ensureQtApp();
-  engine::ManualScheduler scheduler;
-  app::AppServices::install(scheduler);
+  testing_support::ContextHarness harness;
   const auto& routes = RouterManager::routes();
   auto it = std::find_if(routes.begin(), routes.end(),
                          [](const engine::RouteEntry& r) { return r.name == "/scanPage"; });
@@ -354,7 +348,6 @@ TEST(ScanPageRoute, RegisteredWithTheStandardFade) {
   ASSERT_TRUE(it->factory);
   EXPECT_EQ(it->transition, engine::Transition::Fade);
   EXPECT_NE(dynamic_cast<ScanPage*>(it->factory({}).get()), nullptr);
-  app::AppServices::uninstall();
 }
 
 namespace {

@@ -56,12 +56,14 @@ TEST(MyElasticInCurve, MatchesHandComputedPoints) {
 
 // Catches shared state started in the wrong place.
 TEST(MyConstsStart, ValuesTheBoardsExpect) {
-  EXPECT_EQ(MyConsts::currentCompetitionId, -1);
-  EXPECT_TRUE(MyConsts::isOnBoards);
-  EXPECT_FALSE(MyConsts::isAruco);
-  EXPECT_FALSE(MyConsts::isRaceStarted);
-  EXPECT_EQ(MyConsts::lapCount, 3);
-  for (int ch : {MyConsts::channelNumBlue, MyConsts::channelNumYellow, MyConsts::channelNumGreen}) {
+  testing_support::ContextHarness fresh;
+  EXPECT_EQ(MyConsts::currentCompetitionId(), -1);
+  EXPECT_TRUE(MyConsts::isOnBoards());
+  EXPECT_FALSE(MyConsts::isAruco());
+  EXPECT_FALSE(MyConsts::isRaceStarted());
+  EXPECT_EQ(MyConsts::lapCount(), 3);
+  for (int ch :
+       {MyConsts::channelNumBlue(), MyConsts::channelNumYellow(), MyConsts::channelNumGreen()}) {
     EXPECT_GE(ch, 1);
     EXPECT_LE(ch, 8);
   }
@@ -93,13 +95,12 @@ TEST(RouterManager, TableHasTheTwelveRoutesInOrder) {
 
 struct ShellTest : ::testing::Test {
   AppHarness h{blankRoutes(h.scheduler)};
-  void SetUp() override { MyConsts::isDialogOpen = false; }
 };
 
 // Catches a board switch that starts a video when the board is already selected, or picks the
 // wrong video or destination flag.
 TEST_F(ShellTest, SelectIndexBottomBarPicksTheVideoAndDestination) {
-  auto controller = engine::ObjectRegistry::instance().find<MainPageController>();
+  auto controller = h.context().registry().find<MainPageController>();
   ASSERT_TRUE(controller);
   controller->selectedIndex.set(0);
   h.navigator().pushNamed("/userLogin");
@@ -108,14 +109,14 @@ TEST_F(ShellTest, SelectIndexBottomBarPicksTheVideoAndDestination) {
 
   controller->selectIndexBottomBar(1);
   EXPECT_EQ(h.navigator().currentRoute(), "/video");
-  EXPECT_TRUE(MyConsts::isToTopPage);
+  EXPECT_TRUE(MyConsts::isToTopPage());
   EXPECT_EQ(controller->selectedIndex.get(), 1);
 
   controller->selectIndexBottomBar(3);
   EXPECT_EQ(h.navigator().currentRoute(), "/video02");
   controller->selectIndexBottomBar(0);
   EXPECT_EQ(h.navigator().currentRoute(), "/video");
-  EXPECT_FALSE(MyConsts::isToTopPage);
+  EXPECT_FALSE(MyConsts::isToTopPage());
 
   const auto depth = h.navigator().depth();
   controller->selectIndexBottomBar(9);
@@ -131,11 +132,11 @@ TEST_F(ShellTest, TwoDialogsStackAndClosingTheUpperClearsTheFlag) {
   auto* upper = new DialogBody;
   MyConsts::showDialog(lower);
   MyConsts::showDialog(upper);
-  EXPECT_TRUE(MyConsts::isDialogOpen);
+  EXPECT_TRUE(MyConsts::isDialogOpen());
   EXPECT_EQ(h.app->dialogs().count(), 2u);
   h.advance(400);
   MyConsts::closeDialog();
-  EXPECT_FALSE(MyConsts::isDialogOpen);
+  EXPECT_FALSE(MyConsts::isDialogOpen());
   h.advance(400);
   EXPECT_EQ(h.app->dialogs().count(), 1u);
   EXPECT_EQ(h.app->dialogs().topContent(), lower);
@@ -147,11 +148,11 @@ TEST_F(ShellTest, DialogTransitionUsesOpeningThenClosingForm) {
   const engine::Curve back = engine::curves::easeOutBack();
   const engine::Curve quart = engine::curves::easeOutQuart();
   for (double t : {0.0, 0.25, 0.5, 0.9, 1.0}) {
-    MyConsts::isDialogOpen = true;
+    MyConsts::isDialogOpen() = true;
     auto open = MyConsts::dialogLook(t);
     EXPECT_NEAR(open.opacity, t, 1e-12);
     EXPECT_NEAR(open.scale, 0.6 + 0.4 * back(t), 1e-12);
-    MyConsts::isDialogOpen = false;
+    MyConsts::isDialogOpen() = false;
     auto closing = MyConsts::dialogLook(t);
     const double u = 1 - quart(1 - t);
     EXPECT_NEAR(closing.opacity, u, 1e-12);
@@ -161,7 +162,7 @@ TEST_F(ShellTest, DialogTransitionUsesOpeningThenClosingForm) {
   auto* body = new DialogBody;
   MyConsts::showDialog(body);
   h.advance(150);
-  MyConsts::isDialogOpen = true;
+  MyConsts::isDialogOpen() = true;
   EXPECT_NEAR(body->scale(), 0.6 + 0.4 * back(0.5), 0.03);
   EXPECT_NEAR(body->opacity(), 0.5, 0.06);
   h.advance(200);
@@ -180,7 +181,7 @@ TEST_F(ShellTest, BarrierDismissesOnlyWhenAllowed) {
   MyConsts::showDialog(new DialogBody, true);
   h.advance(400);
   h.tap({50, 50});
-  EXPECT_FALSE(MyConsts::isDialogOpen);
+  EXPECT_FALSE(MyConsts::isDialogOpen());
   h.advance(400);
   EXPECT_EQ(h.app->dialogs().count(), 0u);
 }

@@ -54,7 +54,7 @@ TEST_P(UpdateConfigTest, OffersOnlyANewerCompleteConfiguration) {
   ASSERT_NE(dialog->updateButton(), nullptr);
   EXPECT_EQ(dialog->updateButton()->label(), "立即更新");
   const bool forced = GetParam().dialog == ConfigCase::Forced;
-  EXPECT_EQ(AppForcedUpgradeData::isForcedUpgrade, forced);
+  EXPECT_EQ(AppForcedUpgradeData::isForcedUpgrade(), forced);
   if (forced) {
     EXPECT_EQ(dialog->cancelButton(), nullptr);
     EXPECT_NEAR(centreOf(dialog->updateButton()).x(), 960, 1) << "the one button is centred";
@@ -117,7 +117,7 @@ TEST_F(UpdateFixture, NoOfferWithoutAnAnswerOrAScreen) {
   context.reset();
   h.advance(400);
   EXPECT_EQ(card(), nullptr);
-  EXPECT_TRUE(AppForcedUpgradeData::isAppUpgrade) << "the check itself still ran";
+  EXPECT_TRUE(AppForcedUpgradeData::isAppUpgrade()) << "the check itself still ran";
 }
 
 // Catches a cancel button that leaves the dialog up, or that starts a download.
@@ -214,11 +214,11 @@ TEST_F(UpdateFixture, FailedDownloadStopsWhereItWasOrOffersTheButtonsAgain) {
 TEST_F(UpdateFixture, OnlyWebAddressesAreDownloaded) {
   for (const char* url : {"file:///etc/passwd", "ftp://updates.test/a.zip", "data:,PK",
                           "updates.test/a.zip", "http:///nohost.zip", ""}) {
-    AppForcedUpgradeData::updateUrl = url;
+    AppForcedUpgradeData::updateUrl() = url;
     AppForcedUpgradeData::downloadInApp();
     EXPECT_TRUE(downloader->calls.empty()) << url;
   }
-  AppForcedUpgradeData::updateUrl = "HTTPS://updates.test/a.zip";
+  AppForcedUpgradeData::updateUrl() = "HTTPS://updates.test/a.zip";
   AppForcedUpgradeData::downloadInApp();
   EXPECT_EQ(downloader->calls.size(), 1u);
 }
@@ -237,7 +237,7 @@ TEST_F(UpdateFixture, TappingTwiceStartsOneDownload) {
 // Catches a reveal of a file that is not there, and quitting when the file manager could not
 // show the archive (the operator would not find it).
 TEST_F(UpdateFixture, NoQuitWithoutTheArchiveShown) {
-  AppForcedUpgradeData::updateUrl = "http://updates.test/zelvora_vantorq.zip";
+  AppForcedUpgradeData::updateUrl() = "http://updates.test/zelvora_vantorq.zip";
   AppForcedUpgradeData::downloadInApp();
   downloader->calls[0].done({true, target(), 10, {}});
   EXPECT_TRUE(revealed.empty());

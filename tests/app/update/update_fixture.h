@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "app/managers/http_manager.h"
-#include "app/models/service_settings.h"
 #include "app/untils/app_forced_upgrade_data.h"
 #include "app/untils/my_consts.h"
 #include "app/untils/toast_upgrade_factory.h"
@@ -72,13 +71,9 @@ class UpdateFixture : public ::testing::Test {
   std::unique_ptr<ContextPage> context = std::make_unique<ContextPage>(h.scheduler);
 
   void SetUp() override {
-    HttpManager::httpClient = fake;
-    HttpManager::retryCount = 0;
-    ServiceSettings::instance() = ServiceSettings{};
-    AppForcedUpgradeData::reset();
-    AppForcedUpgradeData::appVersion = "1.0.0";
-    MyConsts::isDialogOpen = false;
-    auto& p = AppForcedUpgradeData::platform;
+    h.context().setHttpTransport(fake);
+    AppForcedUpgradeData::appVersion() = "1.0.0";
+    auto& p = AppForcedUpgradeData::platform();
     p.downloadsFolder = [this] { return downloads.path(); };
     p.makeDownloader = [this] { return downloader; };
     p.reveal = [this](const QString& path, std::function<void(const engine::RevealResult&)> done) {
@@ -86,11 +81,6 @@ class UpdateFixture : public ::testing::Test {
       done(revealResult);
     };
     p.quit = [this] { ++quits; };
-  }
-  void TearDown() override {
-    AppForcedUpgradeData::reset();
-    AppForcedUpgradeData::platform = {};
-    HttpManager::httpClient.reset();
   }
 
   /// Runs the check against `config` and lets the dialog finish opening.

@@ -35,7 +35,7 @@ TEST(ToastFactory, ButtonClosesTheDialogThenRunsTheAction) {
   ASSERT_EQ(h.app->dialogs().count(), 1u);
   h.tap(centreOf(card->button()));
   EXPECT_EQ(openWhenActionRan, 0u);
-  EXPECT_FALSE(MyConsts::isDialogOpen);
+  EXPECT_FALSE(MyConsts::isDialogOpen());
   h.advance(400);
   EXPECT_TRUE(h.findAll<ToastFactory>().empty());
 }

@@ -32,14 +32,13 @@ struct ImgFixture : AppHarness {
   std::deque<engine::ImageLoader::FetchDone> fetches;
   int fetchCount = 0;
   ImgFixture() {
-    NetwordImg::installLoader(scene(),
-                              std::make_shared<engine::ImageLoader>(
-                                  scheduler,
-                                  [this](const QUrl&, engine::ImageLoader::FetchDone done) {
-                                    ++fetchCount;
-                                    fetches.push_back(std::move(done));
-                                  },
-                                  engine::ImageLoader::Options{}));
+    context().setImageLoader(std::make_shared<engine::ImageLoader>(
+        scheduler,
+        [this](const QUrl&, engine::ImageLoader::FetchDone done) {
+          ++fetchCount;
+          fetches.push_back(std::move(done));
+        },
+        engine::ImageLoader::Options{}));
   }
   NetwordImg* add(const QString& url) {
     auto* img = new NetwordImg(url, QSizeF(45, 45));
@@ -109,16 +108,14 @@ TEST(NetwordImg, AnswerAfterTheViewClosedIsHarmless) {
   SUCCEED();
 }
 
-// Catches a scene loader that bypasses the service client's transport (tests could not script
-// pictures, and the stand-in could not serve them), asks with the wrong method, or outlives the
-// pictures that use it.
+// Catches a default loader that bypasses the service client's transport (tests could not script
+// pictures, and the stand-in could not serve them) or asks with the wrong method.
 TEST(NetwordImg, DefaultLoaderFetchesThroughTheServiceTransport) {
   AppHarness h;
   auto transport = std::make_shared<engine::FakeHttpTransport>(h.scheduler);
   const QString path = "/avatar-" + QUuid::createUuid().toString(QUuid::WithoutBraces) + ".png";
   transport->enqueue(path, engine::FakeHttpTransport::answer(pngBytes(Qt::yellow)));
-  auto previous = HttpManager::httpClient;
-  HttpManager::httpClient = transport;
+  h.context().setHttpTransport(transport);
   auto* img = new NetwordImg("http://standin.local" + path, QSizeF(45, 45));
   h.scene().addItem(img);
   for (int i = 0; i < 50 && img->state() == NetwordImg::State::Loading; ++i) {
@@ -126,16 +123,10 @@ TEST(NetwordImg, DefaultLoaderFetchesThroughTheServiceTransport) {
     if (img->state() == NetwordImg::State::Loading)
       h.scheduler.waitForPosted(std::chrono::seconds(5));
   }
-  HttpManager::httpClient = previous;
   ASSERT_EQ(transport->countFor(path), 1u);
   EXPECT_EQ(transport->requests().back().method, "GET");
   EXPECT_EQ(img->state(), NetwordImg::State::Loaded);
-
-  // The shared loader lives with the pictures, not with the scene: at shut-down the scene
-  // outlives the scheduler the loader hands its results to.
-  std::weak_ptr<engine::ImageLoader> loader = NetwordImg::loaderFor(h.scene());
   delete img;
-  EXPECT_TRUE(loader.expired());
 }
 
 // Catches a spinner that keeps ticking on a covered screen.

@@ -118,23 +118,22 @@ TEST(Snapshots, TitleCarouselBothPages) {
   addBackdrop(h.scene());
   QImage picture(271, 212, QImage::Format_ARGB32);
   picture.fill(QColor(0xFF2B6CB0));
-  NetwordImg::installLoader(h.scene(),
-                            std::make_shared<engine::ImageLoader>(
-                                h.scheduler,
-                                [picture](const QUrl&, engine::ImageLoader::FetchDone done) {
-                                  QByteArray bytes;
-                                  QBuffer buffer(&bytes);
-                                  buffer.open(QIODevice::WriteOnly);
-                                  picture.save(&buffer, "PNG");
-                                  done({true, bytes, {}});
-                                },
-                                engine::ImageLoader::Options{}));
+  h.context().setImageLoader(std::make_shared<engine::ImageLoader>(
+      h.scheduler,
+      [picture](const QUrl&, engine::ImageLoader::FetchDone done) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        done({true, bytes, {}});
+      },
+      engine::ImageLoader::Options{}));
   auto record = std::make_shared<UserTitleVo>();
   record->name = "KORVEN 春季大奖赛 · 北区公开赛总决赛";
   record->competitionTimeText = "2024.05.18";
   record->competitionAddress = "杭州 · 滨江飞行场";
   record->image = "http://standin/title.png";
-  DataModel::titleVo = record;
+  DataModel::titleVo() = record;
   auto* swiper = new TitleCardSwiper;
   swiper->setPos(30, 20);
   h.scene().addItem(swiper);
@@ -154,7 +153,7 @@ TEST(Snapshots, TitleCarouselBothPages) {
   save(second, "title_carousel_page1");
   const QPointF inPicture = swiper->card()->picture().mapToScene(QPointF(100, 100));
   EXPECT_TRUE(near(second.pixel(inPicture.toPoint()), 0xFF2B6CB0));
-  DataModel::titleVo.reset();
+  DataModel::titleVo().reset();
 }
 
 // Catches a turning row drawn flat, upside down at rest, or with both faces at once; saves rows

@@ -4,38 +4,31 @@
 
 #include <QGraphicsScene>
 
-#include "app/managers/app_services.h"
 #include "app/models/data_model.h"
 #include "app/models/vos/user_title_vo.h"
 #include "app/pages/parts/tittle_image.h"
 #include "app/untils/network_img.h"
 #include "engine/testing/manual_scheduler.h"
 #include "engine/ui/image_loader.h"
-#include "support/qt_app.h"
+#include "support/app_harness.h"
 
 namespace {
 
 /// A carousel on its own scene under virtual time, with no competition open at the start.
 struct SwiperFixture : ::testing::Test, testing_support::WithQtApp {
-  engine::ManualScheduler scheduler;
+  testing_support::ContextHarness harness;
+  engine::ManualScheduler& scheduler = harness.scheduler;
   QGraphicsScene scene;
   std::unique_ptr<TitleCardSwiper> swiper;
 
   void SetUp() override {
-    app::AppServices::install(scheduler);
-    DataModel::titleVo.reset();
-    NetwordImg::installLoader(scene,
-                              std::make_shared<engine::ImageLoader>(
-                                  scheduler, [](const QUrl&, engine::ImageLoader::FetchDone) {},
-                                  engine::ImageLoader::Options{}));
+    harness.context.setImageLoader(std::make_shared<engine::ImageLoader>(
+        scheduler, [](const QUrl&, engine::ImageLoader::FetchDone) {},
+        engine::ImageLoader::Options{}));
     swiper = std::make_unique<TitleCardSwiper>();
     scene.addItem(swiper.get());
   }
-  void TearDown() override {
-    swiper.reset();
-    DataModel::titleVo.reset();
-    app::AppServices::uninstall();
-  }
+  void TearDown() override { swiper.reset(); }
   void advance(int ms) { scheduler.advance(engine::Millis(ms)); }
 
   static std::shared_ptr<const UserTitleVo> record(const QString& name) {
@@ -64,7 +57,7 @@ TEST_F(SwiperFixture, OnePageUntilTheDetailIsKnown) {
 // does not loop back to the title picture.
 TEST_F(SwiperFixture, AlternatesEveryTenSecondsOnceTheDetailArrived) {
   advance(3000);
-  DataModel::titleVo = record("Spring Cup");
+  DataModel::titleVo() = record("Spring Cup");
   EXPECT_EQ(TitleCardSwiper::pageCount(), 2);
   advance(6999);  // 9 999 ms
   EXPECT_FALSE(swiper->moving());
@@ -91,7 +84,7 @@ TEST_F(SwiperFixture, AlternatesEveryTenSecondsOnceTheDetailArrived) {
 // Catches a move on the wrong curve or duration: elastic-out with period 3.5 is at 0.98 of the
 // way after half of its 1000 ms (linear would be 0.5) and settles exactly.
 TEST_F(SwiperFixture, MovesAlongTheElasticCurve) {
-  DataModel::titleVo = record("Spring Cup");
+  DataModel::titleVo() = record("Spring Cup");
   advance(10000 + 496);
   const double t = 0.496;
   const double expected = std::exp2(-10 * t) * std::sin((t - 3.5 / 4) * 2 * M_PI / 3.5) + 1;
@@ -104,10 +97,10 @@ TEST_F(SwiperFixture, MovesAlongTheElasticCurve) {
 // Catches a carousel that keeps showing a card for a competition no longer open, or a timer
 // that outlives the carousel.
 TEST_F(SwiperFixture, DropsTheCardWhenTheRecordGoesAndStopsWithTheView) {
-  DataModel::titleVo = record("Spring Cup");
+  DataModel::titleVo() = record("Spring Cup");
   advance(11000);
   ASSERT_EQ(swiper->currentPage(), 1);
-  DataModel::titleVo.reset();
+  DataModel::titleVo().reset();
   advance(10000);
   EXPECT_EQ(swiper->card(), nullptr);
   EXPECT_EQ(swiper->currentPage(), 0);

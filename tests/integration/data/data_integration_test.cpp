@@ -6,7 +6,7 @@
 #include <QJsonDocument>
 #include <QTest>
 
-#include "app/managers/app_services.h"
+#include "app/app_context.h"
 #include "app/managers/event_manager.h"
 #include "app/managers/http_manager.h"
 #include "app/managers/http_ports.h"
@@ -28,19 +28,11 @@ class DataIntegration : public StandinSuite, public testing_support::WithQtApp {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(StandinSuite::SetUp());
-    app::AppServices::install(scheduler);
-    HttpManager::httpClient = std::make_shared<engine::QtHttpTransport>();
-    HttpManager::retryCount = 0;
-    auto& settings = ServiceSettings::instance();
-    settings = ServiceSettings{};
-    settings.baseUrl = standin_->baseUrl();
-    DataModel::clearAll();
+    context_ = std::make_unique<app::AppContext>(scheduler);
+    context_->settings().baseUrl = standin_->baseUrl();
   }
   void TearDown() override {
-    HttpManager::httpClient.reset();  // aborts repeats still in flight
-    DataModel::clearAll();
-    ServiceSettings::instance() = ServiceSettings{};
-    app::AppServices::uninstall();
+    context_.reset();  // its transport aborts repeats still in flight
   }
 
   // Spins the Qt loop (real network I/O, bounded) until `done` holds, then delivers the events
@@ -91,6 +83,7 @@ class DataIntegration : public StandinSuite, public testing_support::WithQtApp {
   }
 
   engine::ManualScheduler scheduler;
+  std::unique_ptr<app::AppContext> context_;
 };
 
 }  // namespace
@@ -99,25 +92,25 @@ class DataIntegration : public StandinSuite, public testing_support::WithQtApp {
 // one as "code", camera timing and the track read from the answer, a refused code.
 TEST_F(DataIntegration, CompetitionDetail) {
   EXPECT_EQ(fetchDetail(42), DataModel::DetailResult::loaded);
-  ASSERT_TRUE(DataModel::titleVo);
-  EXPECT_EQ(MyConsts::competitionId, 42);
-  EXPECT_TRUE(MyConsts::isFpvType);
-  EXPECT_EQ(DataModel::titleVo->trackPoints,
+  ASSERT_TRUE(DataModel::titleVo());
+  EXPECT_EQ(MyConsts::competitionId(), 42);
+  EXPECT_TRUE(MyConsts::isFpvType());
+  EXPECT_EQ(DataModel::titleVo()->trackPoints,
             (std::vector<double>{0, 0.154, 0.286, 0.468, 0.646, 0.86, 1}));
-  EXPECT_TRUE(DataModel::titleVo->trackPath.startsWith("M"));
-  EXPECT_TRUE(DataModel::titleVo->image.startsWith(standin().origin() + "/images/"));
-  EXPECT_FALSE(DataModel::titleVo->name.isEmpty());
+  EXPECT_TRUE(DataModel::titleVo()->trackPath.startsWith("M"));
+  EXPECT_TRUE(DataModel::titleVo()->image.startsWith(standin().origin() + "/images/"));
+  EXPECT_FALSE(DataModel::titleVo()->name.isEmpty());
 
   EXPECT_EQ(fetchDetail(583104), DataModel::DetailResult::loaded);
-  EXPECT_EQ(MyConsts::competitionId, 1057);
-  EXPECT_FALSE(MyConsts::isFpvType);
+  EXPECT_EQ(MyConsts::competitionId(), 1057);
+  EXPECT_FALSE(MyConsts::isFpvType());
 
   testing::internal::CaptureStdout();
   EXPECT_EQ(fetchDetail(77), DataModel::DetailResult::refused);
   const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(DataModel::titleVo, nullptr);
+  EXPECT_EQ(DataModel::titleVo(), nullptr);
   EXPECT_NE(out.find("toast======="), std::string::npos) << out;
-  EXPECT_EQ(MyConsts::competitionId, 1057);
+  EXPECT_EQ(MyConsts::competitionId(), 1057);
 }
 
 // Catches participant and top answers that do not parse into complete records (Latin and CJK
@@ -126,10 +119,10 @@ TEST_F(DataIntegration, ParticipantsAndTopList) {
   const AllResult all = fetchAll(42);
   EXPECT_EQ(all.result, true);
   EXPECT_EQ(all.changed, 0);
-  ASSERT_GE(DataModel::allUserslist.size(), 40u);
+  ASSERT_GE(DataModel::allUserslist().size(), 40u);
   bool cjk = false;
   int defaultPictures = 0;
-  for (const auto& u : DataModel::allUserslist) {
+  for (const auto& u : DataModel::allUserslist()) {
     defaultPictures += u->pic == standin().origin() + "/images/default.png";
     EXPECT_TRUE(u->headerUrl.startsWith(standin().origin())) << u->headerUrl.toStdString();
     EXPECT_TRUE(u->score1 && u->score2);
@@ -137,12 +130,12 @@ TEST_F(DataIntegration, ParticipantsAndTopList) {
   }
   EXPECT_TRUE(cjk);
   EXPECT_GT(defaultPictures, 0);
-  EXPECT_EQ(DataModel::lastAllUserslist, DataModel::allUserslist);
+  EXPECT_EQ(DataModel::lastAllUserslist(), DataModel::allUserslist());
 
   fetchTop(42);
-  ASSERT_FALSE(DataModel::topUserslist.empty());
+  ASSERT_FALSE(DataModel::topUserslist().empty());
   int previous = 0;
-  for (const auto& u : DataModel::topUserslist) {
+  for (const auto& u : DataModel::topUserslist()) {
     ASSERT_TRUE(u->ranking);
     EXPECT_GT(*u->ranking, previous);
     previous = *u->ranking;
@@ -162,11 +155,11 @@ TEST_F(DataIntegration, LiveScoresReportChange) {
 // filled stages.
 TEST_F(DataIntegration, MatchStages) {
   EXPECT_EQ(fetchMatch(42), 6);
-  EXPECT_EQ(DataModel::finalTopUserslist.size(), 27u);
+  EXPECT_EQ(DataModel::finalTopUserslist().size(), 27u);
   const std::pair<const DataModel::UserList*, size_t> sizes[] = {
-      {&DataModel::finalTopUserslistC, 18}, {&DataModel::finalTopUserslistB, 12},
-      {&DataModel::finalTopUserslistA, 8},  {&DataModel::finalTopUserslistS, 4},
-      {&DataModel::finalTopUserslistSS, 4}, {&DataModel::finalTopUserslistSSS, 3}};
+      {&DataModel::finalTopUserslistC(), 18}, {&DataModel::finalTopUserslistB(), 12},
+      {&DataModel::finalTopUserslistA(), 8},  {&DataModel::finalTopUserslistS(), 4},
+      {&DataModel::finalTopUserslistSS(), 4}, {&DataModel::finalTopUserslistSSS(), 3}};
   for (const auto& [list, size] : sizes) {
     ASSERT_EQ(list->size(), size);
     for (size_t i = 0; i < size; ++i) EXPECT_EQ((*list)[i]->ranking, int(i + 1));
@@ -210,10 +203,10 @@ TEST_F(DataIntegration, LoginAndConfigurationEndpoints) {
 // leaves the list as it was.
 TEST_F(DataIntegration, WrongCredentialsRefused) {
   fetchAll(42);
-  const auto before = DataModel::allUserslist;
-  ServiceSettings::instance().appSecret = "not+the secret";
+  const auto before = DataModel::allUserslist();
+  context_->settings().appSecret = "not+the secret";
   EXPECT_EQ(fetchAll(42).result, false);
-  EXPECT_EQ(DataModel::allUserslist, before);
+  EXPECT_EQ(DataModel::allUserslist(), before);
   const HttpAnswer answer = post(HttpPorts::competitionUserTop(), {{"competition_id", qint64(42)}});
   ASSERT_TRUE(answer);
   EXPECT_NE((*answer)["code"].toInt(), 200);
@@ -224,37 +217,37 @@ TEST_F(DataIntegration, WrongCredentialsRefused) {
 // repeats; 500s on every request end it after twenty.
 TEST_F(DataIntegration, ServerErrorStartsRepeatChain) {
   fetchAll(42);
-  const auto before = DataModel::allUserslist;
+  const auto before = DataModel::allUserslist();
   const int start = standin().requestCount("competitionUserAll");
   FaultArgs three;
   three.count = 3;
   ASSERT_TRUE(standin().setFault("competitionUserAll", "http500", three));
   const AllResult r = fetchAll(42);
   EXPECT_EQ(r.result, false);
-  EXPECT_EQ(DataModel::allUserslist, before);
-  EXPECT_TRUE(waitFor([] { return HttpManager::retryCount == 0; }));
+  EXPECT_EQ(DataModel::allUserslist(), before);
+  EXPECT_TRUE(waitFor([] { return HttpManager::retryCount() == 0; }));
   EXPECT_EQ(standin().requestCount("competitionUserAll"), start + 4);
 
   ASSERT_TRUE(standin().setFault("competitionUserAll", "http500"));
   fetchAll(42);
-  EXPECT_TRUE(waitFor([] { return HttpManager::retryCount == HttpManager::kMaxRetries + 1; }));
+  EXPECT_TRUE(waitFor([] { return HttpManager::retryCount() == HttpManager::kMaxRetries + 1; }));
   EXPECT_EQ(standin().requestCount("competitionUserAll"), start + 4 + 21);
-  EXPECT_EQ(DataModel::allUserslist, before);
+  EXPECT_EQ(DataModel::allUserslist(), before);
 }
 
 // Catches a silent service that freezes the fetch: with a short time-out the caller hears of the
 // failure, the list stays, and the repeat that follows is answered.
 TEST_F(DataIntegration, HangEndsByTimeOut) {
   fetchTop(42);
-  const auto before = DataModel::topUserslist;
+  const auto before = DataModel::topUserslist();
   const int start = standin().requestCount("competitionUserTop");
-  ServiceSettings::instance().timeout = std::chrono::milliseconds(400);
+  context_->settings().timeout = std::chrono::milliseconds(400);
   FaultArgs once;
   once.count = 1;
   ASSERT_TRUE(standin().setFault("competitionUserTop", "hang", once));
   fetchTop(42);
-  EXPECT_EQ(DataModel::topUserslist, before);
-  EXPECT_TRUE(waitFor([] { return HttpManager::retryCount == 0; }));
+  EXPECT_EQ(DataModel::topUserslist(), before);
+  EXPECT_TRUE(waitFor([] { return HttpManager::retryCount() == 0; }));
   EXPECT_EQ(standin().requestCount("competitionUserTop"), start + 2);
 }
 
@@ -264,9 +257,9 @@ TEST_F(DataIntegration, MalformedAnswersKeepTheLists) {
   fetchAll(42);
   fetchMatch(42);
   fetchTop(42);
-  const auto all = DataModel::allUserslist;
-  const auto c = DataModel::finalTopUserslistC;
-  const auto audition = DataModel::finalTopUserslist;
+  const auto all = DataModel::allUserslist();
+  const auto c = DataModel::finalTopUserslistC();
+  const auto audition = DataModel::finalTopUserslist();
   FaultArgs once;
   once.count = 1;
 
@@ -275,8 +268,8 @@ TEST_F(DataIntegration, MalformedAnswersKeepTheLists) {
   EXPECT_EQ(fetchAll(42).result, false);
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("FormatException"), std::string::npos) << out;
-  EXPECT_EQ(HttpManager::retryCount, 0);
-  EXPECT_EQ(DataModel::allUserslist, all);
+  EXPECT_EQ(HttpManager::retryCount(), 0);
+  EXPECT_EQ(DataModel::allUserslist(), all);
 
   FaultArgs score = once;
   score.field = "score";
@@ -285,24 +278,24 @@ TEST_F(DataIntegration, MalformedAnswersKeepTheLists) {
   EXPECT_EQ(fetchAll(42).result, false);
   out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("Invalid double"), std::string::npos) << out;
-  EXPECT_EQ(DataModel::allUserslist, all);
+  EXPECT_EQ(DataModel::allUserslist(), all);
 
   FaultArgs contest = once;
   contest.field = "contest";
   ASSERT_TRUE(standin().setFault("competitionGetMatch", "wrongtypes", contest));
   EXPECT_EQ(fetchMatch(42), 0);
-  EXPECT_EQ(DataModel::finalTopUserslistC, c);
-  EXPECT_EQ(DataModel::finalTopUserslist, audition);
+  EXPECT_EQ(DataModel::finalTopUserslistC(), c);
+  EXPECT_EQ(DataModel::finalTopUserslist(), audition);
 
   FaultArgs uids = once;
   uids.field = "uids";
   ASSERT_TRUE(standin().setFault("competitionUserAll", "wrongtypes", uids));
   EXPECT_EQ(fetchAll(42).result, true);
-  EXPECT_EQ(DataModel::allUserslist.size(), all.size() - 1);
+  EXPECT_EQ(DataModel::allUserslist().size(), all.size() - 1);
 
   ASSERT_TRUE(standin().setFault("competitionUserTop", "code", once));
-  const auto top = DataModel::topUserslist;
+  const auto top = DataModel::topUserslist();
   fetchTop(42);
   EXPECT_FALSE(top.empty());
-  EXPECT_EQ(DataModel::topUserslist, top);
+  EXPECT_EQ(DataModel::topUserslist(), top);
 }

@@ -49,22 +49,9 @@ class LoginFlow : public StandinSuite {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(StandinSuite::SetUp());
     ASSERT_TRUE(standin_->setLogin(0, false, false));
-    HttpManager::httpClient = std::make_shared<engine::QtHttpTransport>();
-    HttpManager::retryCount = 0;
-    ServiceSettings::instance() = ServiceSettings{};
-    ServiceSettings::instance().baseUrl = standin_->baseUrl();
-    DataModel::clearAll();
-    AppForcedUpgradeData::reset();
-    MyConsts::isDialogOpen = false;
+    h.context().settings().baseUrl = standin_->baseUrl();
     QEvent activate(QEvent::WindowActivate);
     QApplication::sendEvent(&h.scene(), &activate);
-  }
-  void TearDown() override {
-    AppForcedUpgradeData::reset();
-    AppForcedUpgradeData::platform = {};
-    HttpManager::httpClient.reset();
-    DataModel::clearAll();
-    ServiceSettings::instance() = ServiceSettings{};
   }
 
   /// Spins the Qt loop (real I/O) and virtual time together until `done` holds.
@@ -130,10 +117,10 @@ TEST_F(LoginFlow, SignInThenEnterCompetitionByCode) {
   EXPECT_GT(ink, 10) << "the typed code is drawn in the field";
   QTest::keyClick(h.canvas.get(), Qt::Key_Return);
   ASSERT_TRUE(waitFor([&] { return route() == "/main"; }));
-  EXPECT_EQ(MyConsts::competitionId, 42);
-  ASSERT_NE(DataModel::titleVo, nullptr);
-  EXPECT_FALSE(DataModel::titleVo->name.isEmpty());
-  EXPECT_FALSE(DataModel::allUserslist.empty());
+  EXPECT_EQ(MyConsts::competitionId(), 42);
+  ASSERT_NE(DataModel::titleVo(), nullptr);
+  EXPECT_FALSE(DataModel::titleVo()->name.isEmpty());
+  EXPECT_FALSE(DataModel::allUserslist().empty());
   EXPECT_EQ(standin().requestCount("competitionDetail"), 1) << "one Enter, one fetch";
   EXPECT_EQ(standin().requestCount("competitionUserAll"), 1);
   EXPECT_EQ(standin().requestCount("competitionGetMatch"), 1);
@@ -149,7 +136,7 @@ TEST_F(LoginFlow, UpdateDownloadsTheArchiveWithProgress) {
       MyConsts::appOtaProgress().observe([&progress](const double& v) { progress.push_back(v); });
   QStringList revealed;
   int quits = 0;
-  auto& platform = AppForcedUpgradeData::platform;
+  auto& platform = AppForcedUpgradeData::platform();
   platform.downloadsFolder = [&] { return downloads.path(); };
   platform.reveal = [&](const QString& path,
                         std::function<void(const engine::RevealResult&)> done) {
