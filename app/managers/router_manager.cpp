@@ -1,6 +1,7 @@
 #include "app/managers/router_manager.h"
 
 #include "app/app_context.h"
+#include "app/pages/cam_page.h"
 #include "app/pages/login_page.h"
 #include "app/pages/scan_page.h"
 #include "app/pages/user_qrcode_login_page.h"
@@ -44,7 +45,17 @@ std::vector<RouteEntry> buildRoutes() {
       fadeIn("/finalMatch"),
       fadeIn("/top3Page", ms700),
       fadeIn("/CompetitionDetailPage"),
-      fadeIn("/competitionDetailCameraPage"),
+      RouteEntry{"/competitionDetailCameraPage",
+                 [](const QVariantList& args) -> std::unique_ptr<engine::Page> {
+                   // [group code, participant positions or rankings]
+                   std::vector<int> participants;
+                   if (args.size() > 1)
+                     for (const QVariant& v : args[1].toList()) participants.push_back(v.toInt());
+                   return std::make_unique<CamPage>(app::AppContext::current().scheduler(),
+                                                    args.isEmpty() ? -1 : args[0].toInt(),
+                                                    std::move(participants));
+                 },
+                 Transition::FadeIn, std::nullopt, std::nullopt},
   };
   // Screens register their factories here as they are built.
   return routes;

@@ -1,0 +1,343 @@
+#include "app/pages/cam_page.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStandardPaths>
+
+#include "app/app_context.h"
+#include "app/models/channel_type.h"
+#include "app/models/data_model.h"
+#include "app/models/vos/user_vo.h"
+#include "app/pages/parts/asset_image.h"
+#include "app/pages/parts/cam/cam_btn.h"
+#include "app/pages/parts/cam/cam_content_factory.h"
+#include "app/pages/parts/cam/cam_control.h"
+#include "app/pages/parts/cam/cam_start_btn.h"
+#include "app/pages/parts/cam/cam_start_show.h"
+#include "app/pages/parts/cam/cam_track_new.h"
+#include "app/pages/parts/cam/camera_frame_multi.h"
+#include "app/pages/parts/cam/competition_info.h"
+#include "app/pages/parts/cam/lap_counted_event.h"
+#include "app/pages/parts/cam/race_clock.h"
+#include "app/untils/my_consts.h"
+#include "app/untils/network_img.h"
+#include "engine/core/log.h"
+#include "engine/ui/dialog_host.h"
+
+namespace {
+
+constexpr double kRowGap = 10;
+constexpr double kLift = 20;
+constexpr double kEdge = 8;
+constexpr double kLowerGap = 20;
+constexpr QSizeF kLogoPanel{402, 125};
+constexpr QSizeF kPicturePanel{402, 180};
+constexpr QSizeF kTextPanel{402, 180};
+constexpr QSizeF kTrackPanel{868, 528};
+constexpr QSizeF kControlPanel{562, 528};
+constexpr double kTrackScale = 828.0 / 650.0;
+
+// The logo picture, fitted inside `box`.
+class FittedPicture : public QGraphicsItem {
+ public:
+  FittedPicture(QString asset, QSizeF box) : asset_(std::move(asset)), box_(box) {}
+  QRectF boundingRect() const override { return QRectF(QPointF(0, 0), box_); }
+  void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override {
+    const QImage image = assetImage(asset_);
+    if (image.isNull()) return;
+    p->setRenderHint(QPainter::SmoothPixmapTransform);
+    QSizeF size = image.size().toSizeF().scaled(box_, Qt::KeepAspectRatio);
+    p->drawImage(
+        QRectF(QPointF((box_.width() - size.width()) / 2, (box_.height() - size.height()) / 2),
+               size),
+        image);
+  }
+
+ private:
+  QString asset_;
+  QSizeF box_;
+};
+
+}  // namespace
+
+/// The page's background picture, fitted to the page's width and centred.
+class CamPage::Backdrop : public QGraphicsItem {
+ public:
+  explicit Backdrop(QGraphicsItem* parent) : QGraphicsItem(parent) {}
+  void setViewSize(QSizeF size) {
+    prepareGeometryChange();
+    size_ = size;
+  }
+  QRectF boundingRect() const override { return QRectF(QPointF(0, 0), size_); }
+  void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override {
+    p->fillRect(boundingRect(), Qt::black);
+    const QImage image = assetImage(QStringLiteral("assets/images/cam_bg.jpg"));
+    if (image.isNull()) return;
+    p->setRenderHint(QPainter::SmoothPixmapTransform);
+    const double h = size_.width() * image.height() / image.width();
+    p->drawImage(QRectF(0, (size_.height() - h) / 2, size_.width(), h), image);
+  }
+
+ private:
+  QSizeF size_{1920, 1080};
+};
+
+CamPage::CamPage(engine::Scheduler& scheduler, int competitionId, std::vector<int> participants,
+                 QThreadPool* visionPool)
+    : Page(scheduler),
+      competitionId_(competitionId),
+      participants_(std::move(participants)),
+      visionPool_(visionPool),
+      clock_(std::make_shared<RaceClock>()),
+      record_(MyConsts::competitionId(), competitionId),
+      alive_(std::make_shared<engine::CancelState>()) {
+  setFlag(ItemIsFocusable);
+  scope().adopt(engine::Handle(alive_));
+}
+
+CamPage::~CamPage() = default;
+
+void CamPage::_getColor(UserVo& user, int index) {
+  assignLane(user, channelTypeForIndex(index));
+}
+
+CamPage::Pilots CamPage::getUserVos(int competitionId, const std::vector<int>& participants) {
+  Pilots pilots;
+  if (competitionId == -1) {
+    const auto& all = DataModel::allUserslist();
+    for (std::size_t i = 0; i < participants.size(); ++i) {
+      const int p = participants[i];
+      if (p >= 0 && std::size_t(p) < all.size() && all[std::size_t(p)]) {
+        pilots.push_back(all[std::size_t(p)]);
+        _getColor(*pilots.back(), int(i));
+      } else {
+        pilots.push_back(nullptr);
+      }
+    }
+    for (std::size_t i = 0; i < pilots.size(); ++i)
+      if (pilots[i]) pilots[i]->camIndex = int(i);
+    return pilots;
+  }
+  static const std::vector<DataModel::UserList& (*)()> lists = {
+      &DataModel::finalTopUserslist,   &DataModel::finalTopUserslistC,
+      &DataModel::finalTopUserslistB,  &DataModel::finalTopUserslistA,
+      &DataModel::finalTopUserslistS,  &DataModel::finalTopUserslistSS,
+      &DataModel::finalTopUserslistSSS};
+  if (competitionId >= 0 && competitionId < int(lists.size())) {
+    const auto& list = lists[std::size_t(competitionId)]();
+    for (int r : participants) {
+      const auto it = std::find_if(list.begin(), list.end(),
+                                   [r](const auto& u) { return u && u->ranking == r; });
+      if (it != list.end()) pilots.push_back(*it);
+    }
+  }
+  for (std::size_t i = 0; i < pilots.size(); ++i) {
+    pilots[i]->camIndex = int(i);
+    _getColor(*pilots[i], int(i));
+  }
+  engine::logText(QStringLiteral("userVos==userVos==userVos===userVos=======%1====%2")
+                      .arg(pilots.size())
+                      .arg(participants.size()));
+  while (pilots.size() < participants.size()) {
+    engine::logText(QStringLiteral("userVos==userVos==userVos===userVos====hhh===%1====%2")
+                        .arg(pilots.size())
+                        .arg(participants.size()));
+    pilots.push_back(nullptr);
+  }
+  return pilots;
+}
+
+QString CamPage::recordFolder() {
+  return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+void CamPage::onOpen() {
+  userVos_ = getUserVos(competitionId_, participants_);
+  MyConsts::currentCompetitionId() = competitionId_;
+  auto& bus = EventManager::eventBus();
+  scope().adopt(
+      bus.on<CamControlEvent>([this](const CamControlEvent& e) { onCamControl(e.type); }));
+  scope().adopt(bus.on<LapCountedEvent>([this](const LapCountedEvent& e) { onLapCounted(e); }));
+  engine::logText(QStringLiteral(" MyConsts.isAruco=isFristStart===%1====%2")
+                      .arg(MyConsts::isAruco() ? "true" : "false")
+                      .arg(isFristStart_ ? "true" : "false"));
+  build();
+  onLayout(viewSize());
+  setFocus();
+}
+
+void CamPage::build() {
+  backdrop_ = new Backdrop(this);
+  column_ = new QGraphicsRectItem(this);
+  static_cast<QGraphicsRectItem*>(column_)->setPen(Qt::NoPen);
+  for (std::size_t i = 0; i < userVos_.size(); ++i)
+    cameras_.push_back(new CameraFrameMulti(int(i), userVos_[i], visionPool_, column_));
+
+  const auto& title = DataModel::titleVo();
+  leftPanels_.push_back(
+      new CamContentFactory(kLogoPanel, std::nullopt,
+                            new FittedPicture(QStringLiteral("assets/images/big_logo@1.5x.png"),
+                                              QSizeF(kLogoPanel.width() - 40, kLogoPanel.height())),
+                            true, column_));
+  leftPanels_.push_back(new CamContentFactory(
+      kPicturePanel, std::nullopt,
+      new NetwordImg(title ? title->image : QString(),
+                     QSizeF(kPicturePanel.width() - 40, kPicturePanel.height())),
+      true, column_));
+  leftPanels_.push_back(new CamContentFactory(
+      kTextPanel, std::nullopt,
+      new CompetitionInfo(title, QSizeF(kTextPanel.width() - 40, kTextPanel.height())), true,
+      column_));
+
+  track_ = new CamTrackNew(userVos_);
+  track_->setScale(kTrackScale);
+  trackPanel_ = new CamContentFactory(kTrackPanel, 0.0, track_, false, column_);
+  control_ = new CamControl(userVos_, clock_);
+  controlPanel_ = new CamContentFactory(kControlPanel, std::nullopt, control_, true, column_);
+}
+
+void CamPage::onLayout(QSizeF viewSize) {
+  if (!backdrop_) return;
+  backdrop_->setViewSize(viewSize);
+  const double width = viewSize.width();
+
+  // Camera row: 8 in from every edge; three views spread the free space between them, other
+  // counts share it around each view.
+  const int n = int(cameras_.size());
+  const double free = width - 2 * kEdge - n * CameraFrameMulti::kWidth;
+  const double between = n == 3 ? free / 2 : (n > 0 ? free / n : 0);
+  double x = kEdge + (n == 3 ? 0 : between / 2);
+  for (CameraFrameMulti* view : cameras_) {
+    view->setPos(x, kEdge);
+    x += CameraFrameMulti::kWidth + between;
+  }
+  const double rowHeight = CameraFrameMulti::kHeight + 2 * kEdge;
+
+  // Lower row: the left column, the track and the control panel, 20 apart, centred.
+  const double lowerWidth =
+      kLogoPanel.width() + kLowerGap + kTrackPanel.width() + kLowerGap + kControlPanel.width();
+  const double lowerLeft = (width - lowerWidth) / 2;
+  const double lowerTop = rowHeight + kRowGap;
+  const double leftHeight =
+      kLogoPanel.height() + kPicturePanel.height() + kTextPanel.height() + 2 * kLowerGap;
+  const double lowerHeight = std::max(leftHeight, kTrackPanel.height());
+  double y = lowerTop + (lowerHeight - leftHeight) / 2;
+  for (CamContentFactory* panel : leftPanels_) {
+    panel->setPos(lowerLeft, y);
+    y += panel->boundingRect().height() + kLowerGap;
+  }
+  trackPanel_->setPos(lowerLeft + kLogoPanel.width() + kLowerGap,
+                      lowerTop + (lowerHeight - kTrackPanel.height()) / 2);
+  controlPanel_->setPos(trackPanel_->x() + kTrackPanel.width() + kLowerGap,
+                        lowerTop + (lowerHeight - kControlPanel.height()) / 2);
+
+  const double columnHeight = lowerTop + lowerHeight;
+  column_->setPos(0, (viewSize.height() - columnHeight) / 2 - kLift);
+  if (startShow_) startShow_->setPos(0, 0);
+}
+
+void CamPage::setCountdown(bool shown) {
+  if (shown == (startShow_ != nullptr)) return;
+  if (shown) {
+    startShow_ = new CamStartShow(viewSize(), this);
+    startShow_->setZValue(10);
+  } else {
+    delete startShow_;
+    startShow_ = nullptr;
+  }
+}
+
+void CamPage::onCamControl(ControlType type) {
+  switch (type) {
+    case ControlType::start:
+      if (isFristStart_) return;
+      isFristStart_ = true;
+      setCountdown(true);
+      MyConsts::isAruco() = true;
+      break;
+    case ControlType::stop:
+      if (!isFristStart_) return;
+      setCountdown(false);
+      MyConsts::isAruco() = false;
+      break;
+    case ControlType::restart:
+    case ControlType::finish:
+      setCountdown(false);
+      isFristStart_ = false;
+      MyConsts::isAruco() = false;
+      saveRecord();
+      break;
+  }
+}
+
+void CamPage::onLapCounted(const LapCountedEvent& event) {
+  if (!event.user) return;
+  const engine::Millis total = clock_->elapsed(scope().scheduler().now());
+  record_.addLap(event.user->camIndex, event.user->nickname, event.lap, total);
+  engine::logLine("lapCounted", QStringLiteral("%1 lap %2 at %3")
+                                    .arg(event.user->nickname)
+                                    .arg(event.lap)
+                                    .arg(RaceClock::format(total)));
+}
+
+void CamPage::saveRecord() {
+  if (record_.empty()) return;
+  auto alive = alive_;
+  record_.save(recordFolder(), scope().scheduler(),
+               [this, alive](const QString& path, const QString& error) {
+                 if (!error.isEmpty()) {
+                   engine::logLine("raceRecord error", error);
+                   return;
+                 }
+                 engine::logLine("raceRecord", path);
+                 if (!alive->cancelled) lastRecordPath_ = path;
+               });
+  record_.clear();
+}
+
+void CamPage::onClose() {
+  // A race left without RESTART or FINISH (the window closing) keeps its laps: written here, at
+  // once, as nothing will run after the page.
+  if (!record_.empty()) {
+    QString error;
+    const QString path =
+        RaceRecord::writeNewFile(recordFolder(), record_.fileStem(), record_.toCsv(), error);
+    engine::logLine(error.isEmpty() ? "raceRecord" : "raceRecord error",
+                    error.isEmpty() ? path : error);
+    record_.clear();
+  }
+  for (CameraFrameMulti* view : cameras_) view->close();
+}
+
+bool CamPage::onKey(int key) {
+  if (!control_ || MyConsts::isDialogOpen()) return false;
+  if (app::AppContext::current().hasScreens() && app::AppContext::current().dialogs().count() > 0)
+    return false;
+  switch (key) {
+    case Qt::Key_Space:
+      control_->startButton()->onTap();
+      return true;
+    case Qt::Key_R:
+      control_->restartButton()->onTap();
+      return true;
+    case Qt::Key_F:
+      control_->finishButton()->onTap();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CamPage::keyPressEvent(QKeyEvent* event) {
+  if (!event->isAutoRepeat() && onKey(event->key())) {
+    event->accept();
+    return;
+  }
+  Page::keyPressEvent(event);
+}
+
+QVariant CamPage::itemChange(GraphicsItemChange change, const QVariant& value) {
+  // Back on top (the page above it went): the race keys work again.
+  if (change == ItemVisibleHasChanged && value.toBool() && control_) setFocus();
+  return Page::itemChange(change, value);
+}

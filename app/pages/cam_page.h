@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QThreadPool>
+#include <memory>
+#include <vector>
+
+#include "app/managers/event_manager.h"
+#include "app/models/race_record.h"
+#include "engine/navigation/page.h"
+
+class CamContentFactory;
+class CamControl;
+class CamStartShow;
+class CamTrackNew;
+class CameraFrameMulti;
+class RaceClock;
+class UserVo;
+
+/// The camera page ("/competitionDetailCameraPage"): the race of one group of two or three pilots,
+/// timed by cameras. One camera view per pilot across the top; below, the competition's logo,
+/// picture and text, the track map with the pilots' marks, and the control panel. START shows the
+/// start countdown and switches marker detection on; STOP, RESTART and FINISH switch it off.
+/// Space, R and F do what START/STOP, RESTART and FINISH do (not while a dialog is open).
+///
+/// Every counted lap is recorded with its race-clock time; the record is saved as a CSV file in
+/// the user's data folder when the race is restarted or finished (and when the page closes with
+/// laps unsaved).
+class CamPage : public engine::Page {
+  Q_OBJECT
+ public:
+  using Pilots = std::vector<std::shared_ptr<UserVo>>;
+
+  /// `competitionId` is the group code (-1 all participants, 0–6 a stage), `participants` the
+  /// positions (code -1) or rankings (0–6) of its pilots. `visionPool`, when given, runs the
+  /// camera views' vision work and must outlive the page.
+  CamPage(engine::Scheduler& scheduler, int competitionId, std::vector<int> participants,
+          QThreadPool* visionPool = nullptr);
+  ~CamPage() override;
+
+  /// The pilots for a group code and participant list, in lane order, with their lanes and
+  /// `camIndex` set; as many entries as `participants` (absent pilots are null).
+  static Pilots getUserVos(int competitionId, const std::vector<int>& participants);
+  /// Gives `user` the lane of position `index` (blue, yellow, green, blue, …).
+  static void _getColor(UserVo& user, int index);
+  /// The folder race records are saved in.
+  static QString recordFolder();
+
+  // Rules.
+  void onCamControl(ControlType type);
+  void onLapCounted(const struct LapCountedEvent& event);
+  /// A key pressed on the page; true when it was a race key and was used.
+  bool onKey(int key);
+
+  const Pilots& userVos() const { return userVos_; }
+  bool countdownShown() const { return startShow_ != nullptr; }
+  bool isFristStart() const { return isFristStart_; }
+  const std::vector<CameraFrameMulti*>& cameraViews() const { return cameras_; }
+  CamTrackNew* track() const { return track_; }
+  CamControl* control() const { return control_; }
+  CamStartShow* startShow() const { return startShow_; }
+  const RaceRecord& raceRecord() const { return record_; }
+  /// Path of the last race record saved (empty until one was).
+  const QString& lastRecordPath() const { return lastRecordPath_; }
+
+ protected:
+  void onOpen() override;
+  void onClose() override;
+  void onLayout(QSizeF viewSize) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
+
+ private:
+  class Backdrop;
+  void build();
+  void saveRecord();
+  void setCountdown(bool shown);
+
+  int competitionId_;
+  std::vector<int> participants_;
+  QThreadPool* visionPool_;
+  Pilots userVos_;
+  bool isFristStart_ = false;
+  std::shared_ptr<RaceClock> clock_;
+  RaceRecord record_;
+  QString lastRecordPath_;
+  std::shared_ptr<engine::CancelState> alive_;
+
+  Backdrop* backdrop_ = nullptr;
+  QGraphicsItem* column_ = nullptr;
+  std::vector<CameraFrameMulti*> cameras_;
+  std::vector<CamContentFactory*> leftPanels_;
+  CamContentFactory* trackPanel_ = nullptr;
+  CamContentFactory* controlPanel_ = nullptr;
+  CamTrackNew* track_ = nullptr;
+  CamControl* control_ = nullptr;
+  CamStartShow* startShow_ = nullptr;
+};

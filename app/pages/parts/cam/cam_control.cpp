@@ -1,0 +1,71 @@
+#include "app/pages/parts/cam/cam_control.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include "app/pages/parts/cam/cam_btn.h"
+#include "app/pages/parts/cam/cam_button_face.h"
+#include "app/pages/parts/cam/cam_number.h"
+#include "app/pages/parts/cam/cam_rank_switcher.h"
+#include "app/pages/parts/cam/cam_start_btn.h"
+#include "app/pages/parts/cam/cam_time_line.h"
+#include "app/untils/fonts.h"
+
+namespace {
+
+QFont labelFont() {
+  return appFont("HanYi", 27);
+}
+
+// Left edges of `n` items of `width` spaced evenly (equal space before, between and after) in
+// `total`.
+std::vector<double> spaceEvenly(double total, const std::vector<double>& widths) {
+  double used = 0;
+  for (double w : widths) used += w;
+  const double gap = (total - used) / double(widths.size() + 1);
+  std::vector<double> xs;
+  double x = gap;
+  for (double w : widths) {
+    xs.push_back(x);
+    x += w + gap;
+  }
+  return xs;
+}
+
+}  // namespace
+
+CamControl::CamControl(std::vector<std::shared_ptr<UserVo>> pilots,
+                       std::shared_ptr<RaceClock> clock, QGraphicsItem* parent)
+    : QGraphicsObject(parent), labelHeight_(QFontMetricsF(labelFont()).height()) {
+  timeLine_ = new CamTimeLine(std::move(clock), this);
+  lapTarget_ = new CamNumber(this);
+  rankSwitcher_ = new CamRankSwitcher(std::move(pilots), this);
+  startButton_ = new CamStartBtn(this);
+  restartButton_ = new CamBtn(CamBtn::kRestart, this);
+  finishButton_ = new CamBtn(CamBtn::kFinish, this);
+
+  // The empty spacer first, then the rows, 20 apart.
+  double y = kGap;
+  const auto timeXs = spaceEvenly(kWidth, {CamTimeLine::kWidth, CamNumber::kWidth});
+  timeLine_->setPos(timeXs[0], y + labelHeight_);
+  lapTarget_->setPos(timeXs[1], y + labelHeight_);
+  y += labelHeight_ + CamTimeLine::kHeight + kGap;
+  rankSwitcher_->setPos(0, y);
+  y += rankSwitcher_->boundingRect().height() + kGap;
+  const double w = CamButtonFace::kWidth;
+  const auto buttonXs = spaceEvenly(kWidth, {w, w, w});
+  startButton_->setPos(buttonXs[0], y);
+  restartButton_->setPos(buttonXs[1], y);
+  finishButton_->setPos(buttonXs[2], y);
+  height_ = y + CamButtonFace::kHeight;
+}
+
+void CamControl::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+  painter->setFont(labelFont());
+  painter->setPen(Qt::white);
+  const double y = kGap;
+  painter->drawText(QRectF(timeLine_->x(), y, CamTimeLine::kWidth, labelHeight_),
+                    Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("TIME:"));
+  painter->drawText(QRectF(lapTarget_->x(), y, CamNumber::kWidth, labelHeight_),
+                    Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("LAP:"));
+}

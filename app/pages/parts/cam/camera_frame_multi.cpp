@@ -1,0 +1,288 @@
+#include "app/pages/parts/cam/camera_frame_multi.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include "app/app_context.h"
+#include "app/models/vos/user_vo.h"
+#include "app/pages/parts/asset_image.h"
+#include "app/pages/parts/cam/cam_user_header.h"
+#include "app/pages/parts/cam/frame_painter.h"
+#include "app/untils/card_sacle_factory.h"
+#include "app/untils/fonts.h"
+#include "app/untils/my_consts.h"
+#include "app/vision/bgr_frame.h"
+#include "app/vision/vision_worker.h"
+#include "engine/core/log.h"
+
+namespace {
+
+constexpr QSizeF kBackdrop{569, 424};
+constexpr QRgb kBackdropColor = 0xFF1D1D1D;
+constexpr double kLogoWidth = 277;
+constexpr double kPictureRadius = 12;
+constexpr QSizeF kLight{610, 120};
+constexpr double kLightScale = 1.035;
+constexpr QSizeF kBadge{79, 34};
+constexpr QRgb kNoPilotBadge = 0xFF808080;
+
+QString describe(const std::shared_ptr<UserVo>& user) {
+  return user ? QStringLiteral("UserVo(%1)").arg(user->nickname) : QStringLiteral("null");
+}
+
+// Releases camera `cam` for a view that no longer exists (or closed before it opened).
+void releaseOrphan(int cam) {
+  try {
+    if (app::AppContext::exists()) Camhive().release(cam);
+  } catch (const std::exception& e) {
+    engine::logText(QStringLiteral("Error: ") + e.what());
+  }
+}
+
+QRectF centred(QSizeF size, QSizeF in) {
+  return QRectF(QPointF((in.width() - size.width()) / 2, (in.height() - size.height()) / 2), size);
+}
+
+}  // namespace
+
+/// Everything the view draws, from back to front, inside the press-scale wrapper.
+class CameraFrameMulti::Face : public QGraphicsItem {
+ public:
+  explicit Face(const CameraFrameMulti& view) : view_(view) {
+    header_ = new CamUserHeader(view.user(), this);
+    header_->setPos((kWidth - CamUserHeader::kWidth) / 2, -15);
+  }
+  QRectF boundingRect() const override { return QRectF(0, 0, kWidth, kHeight); }
+  void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override {
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setRenderHint(QPainter::SmoothPixmapTransform);
+    const QSizeF area(kWidth, kHeight);
+    p->setPen(Qt::NoPen);
+    QColor backdrop = QColor::fromRgba(kBackdropColor);
+    backdrop.setAlphaF(0.9);
+    p->fillRect(centred(kBackdrop, area), backdrop);
+
+    const QImage& picture = view_.picture();
+    if (picture.isNull()) {
+      const QImage logo = assetImage(QStringLiteral("assets/images/cam_logo.png"));
+      if (!logo.isNull())
+        p->drawImage(centred(QSizeF(kLogoWidth, kLogoWidth * logo.height() / logo.width()), area),
+                     logo);
+    } else {
+      const QRectF box = centred(kPictureSize, area);
+      p->save();
+      QPainterPath clip;
+      clip.addRoundedRect(box, kPictureRadius, kPictureRadius);
+      p->setClipPath(clip);
+      p->translate(box.topLeft());
+      FramePainter(picture).paint(*p, box.size());
+      p->restore();
+    }
+
+    const QImage light = assetImage(lightFrame(view_.camIndex()));
+    if (!light.isNull()) {
+      QRectF r = centred(kLight * kLightScale, area);
+      r.translate(0, -10);
+      p->drawImage(r, light);
+    }
+    const QImage frame = assetImage(QStringLiteral("assets/images/cam_frame.png"));
+    if (!frame.isNull())
+      p->drawImage(centred(QSizeF(kWidth, kWidth * frame.height() / frame.width()), area), frame);
+
+    const auto& user = view_.user();
+    const QRectF badge(QPointF((kWidth - kBadge.width()) / 2, kHeight - 10 - kBadge.height()),
+                       kBadge);
+    p->setBrush(user && user->channelColor ? *user->channelColor : QColor::fromRgba(kNoPilotBadge));
+    p->drawRoundedRect(badge, 4, 4);
+    p->setPen(Qt::white);
+    p->setFont(appFont("HarmonyOS Sans SC", 26, 700));
+    p->drawText(badge, Qt::AlignCenter, QStringLiteral("CH%1").arg(user ? user->channelNum : 0));
+  }
+
+ private:
+  const CameraFrameMulti& view_;
+  CamUserHeader* header_;
+};
+
+CameraFrameMulti::CameraFrameMulti(int camIndex, std::shared_ptr<UserVo> user, QThreadPool* pool,
+                                   QGraphicsItem* parent)
+    : QGraphicsObject(parent),
+      camIndex_(camIndex),
+      user_(std::move(user)),
+      scope_(app::AppContext::current().scheduler()),
+      gates_(user_, scope_) {
+  wrapper_ = new CardScaleFactory(
+      QSizeF(kWidth, kHeight), [this] { onTap(); }, this);
+  face_ = new Face(*this);
+  wrapper_->setChild(face_);
+
+  engine::logLine("initState", describe(user_));
+  if (!user_) return;
+  worker_ = std::make_unique<VisionWorker>(
+      scope_.scheduler(), [this](VisionResult r) { onVisionResult(std::move(r)); }, pool);
+  _startCamera();
+  scope_.adopt(EventManager::eventBus().on<CamControlEvent>(
+      [this](const CamControlEvent& e) { onCamControl(e.type); }));
+}
+
+CameraFrameMulti::~CameraFrameMulti() {
+  close();
+  alive_->cancelled = true;
+}
+
+bool CameraFrameMulti::convertBusy() const {
+  return worker_ && worker_->busy();
+}
+
+QString CameraFrameMulti::lightFrame(int camIndex) {
+  switch (camIndex) {
+    case 1:
+      return QStringLiteral("assets/images/cam_frame_light2.png");
+    case 2:
+      return QStringLiteral("assets/images/cam_frame_light3.png");
+    default:
+      return QStringLiteral("assets/images/cam_frame_light1.png");
+  }
+}
+
+void CameraFrameMulti::_startCamera() {
+  if (closed_) return;
+  camhive_.getDeviceList(scope_.guard([this](CamhiveResult<QStringList> result) {
+    try {
+      const QStringList devices = result.value();
+      deviceCount_ = int(devices.size());
+      if (devices.isEmpty()) return;
+      engine::logText(QStringLiteral("Available Devices: [%1]=====%2")
+                          .arg(devices.join(QStringLiteral(", ")))
+                          .arg(camIndex_));
+      auto alive = alive_;
+      const int cam = camIndex_;
+      camhive_.open(camIndex_, deviceIndex_, [this, alive, cam](CamhiveResult<bool> opened) {
+        // A camera that opens after its view closed or went is given back at once.
+        if (alive->cancelled || closed_) {
+          if (opened.ok() && opened.value()) releaseOrphan(cam);
+          return;
+        }
+        try {
+          if (!opened.value()) {
+            engine::logText(QStringLiteral("Failed to open the camera."));
+            return;
+          }
+          cameraOpen_ = true;
+          capturing_ = true;
+          // One loop per view: a re-open while the loop runs keeps that loop.
+          if (!loop_.active()) _captureFrames();
+        } catch (const std::exception& e) {
+          engine::logText(QStringLiteral("Error initializing camera: ") + e.what());
+        }
+      });
+    } catch (const std::exception& e) {
+      engine::logText(QStringLiteral("Error initializing camera: ") + e.what());
+    }
+  }));
+}
+
+void CameraFrameMulti::_captureFrames() {
+  loop_ = engine::Handle();
+  if (!capturing_) return;
+  ++pollCycles_;
+  if (fetchBusy_) {
+    loop_ = scope_.after(kRetry, [this] { _captureFrames(); });
+    return;
+  }
+  fetchBusy_ = true;
+  _processCurrentFrame();
+  loop_ = scope_.after(kPoll, [this] { _captureFrames(); });
+}
+
+void CameraFrameMulti::_processCurrentFrame() {
+  if (!cameraOpen_) {
+    fetchBusy_ = false;
+    return;
+  }
+  camhive_.captureFrame(camIndex_,
+                        scope_.guard([this](CamhiveResult<std::optional<CamhiveFrame>> result) {
+                          fetchBusy_ = false;
+                          try {
+                            auto& frame = result.value();
+                            if (frame) onFrame(std::move(*frame));
+                          } catch (const std::exception& e) {
+                            engine::logText(QStringLiteral("Error: ") + e.what());
+                          }
+                        }));
+}
+
+void CameraFrameMulti::onFrame(CamhiveFrame frame) {
+  if (closed_ || !worker_) return;
+  const BgrFrameRef ref{frame.rgbData.data(), frame.rgbData.size(), frame.width, frame.height};
+  if (const std::string error = bgrFrameError(ref); !error.empty()) {
+    engine::logText(QStringLiteral("Error: ") + QString::fromStdString(error));
+    return;
+  }
+  const bool detect = gates_.detecting();
+  if (!worker_->submit(std::move(frame.rgbData), frame.width, frame.height, detect)) {
+    ++framesDropped_;
+    return;
+  }
+  engine::logText(QStringLiteral("myDetectMarkers=%1===%2")
+                      .arg(gates_.finished() ? "true" : "false")
+                      .arg(MyConsts::isAruco() ? "true" : "false"));
+}
+
+void CameraFrameMulti::onVisionResult(VisionResult result) {
+  if (closed_) return;
+  switch (result.error) {
+    case VisionError::badFrame:
+      engine::logText(QStringLiteral("Error: ") + QString::fromStdString(result.errorText));
+      return;
+    case VisionError::convert:
+      engine::logText(QStringLiteral("Convert Error: ") + QString::fromStdString(result.errorText));
+      return;
+    case VisionError::detect:
+      engine::logText(QStringLiteral("Detector Error: ") +
+                      QString::fromStdString(result.errorText));
+      break;
+    case VisionError::none:
+      break;
+  }
+  picture_ = std::move(result.picture);
+  ++framesShown_;
+  face_->update();
+  if (result.detected && result.error == VisionError::none) gates_.onIds(result.ids);
+}
+
+void CameraFrameMulti::onTap() {
+  if (!user_ || closed_) return;
+  deviceIndex_ = deviceIndex_ < deviceCount_ - 1 ? deviceIndex_ + 1 : 0;
+  _startCamera();
+}
+
+void CameraFrameMulti::onCamControl(ControlType type) {
+  if (type == ControlType::finish) {
+    close();
+    return;
+  }
+  gates_.onCamControl(type);
+}
+
+void CameraFrameMulti::close() {
+  if (closed_) return;
+  closed_ = true;
+  if (!user_) return;
+  if (worker_) worker_->close();
+  _stopCamera();
+  scope_.close();
+}
+
+void CameraFrameMulti::_stopCamera() {
+  capturing_ = false;
+  loop_.cancel();
+  if (!cameraOpen_) return;
+  auto alive = alive_;
+  camhive_.release(camIndex_, [this, alive](CamhiveResult<void>) {
+    if (alive->cancelled) return;
+    cameraOpen_ = false;
+    picture_ = QImage();
+    face_->update();
+  });
+}

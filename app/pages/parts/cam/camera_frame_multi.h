@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QGraphicsObject>
+#include <QImage>
+#include <QStringList>
+#include <memory>
+
+#include "app/camhive/camhive.h"
+#include "app/managers/event_manager.h"
+#include "app/pages/parts/cam/gate_rules.h"
+#include "engine/core/scope.h"
+
+class CardScaleFactory;
+class QThreadPool;
+class UserVo;
+class VisionWorker;
+struct CamhiveFrame;
+struct VisionResult;
+
+/// One pilot's camera view on the camera page. It opens its camera (camera number = its index)
+/// through the plug-in client, fetches the newest frame every 33 ms (15 ms retry while a fetch is
+/// under way), and hands each frame to its vision worker, which converts it and — while timing is
+/// on and the pilot has not finished — detects markers off the UI thread. The finished picture is
+/// shown and the gate rules run on its ids here, in frame order. A frame that arrives while the
+/// previous one is still being converted is dropped.
+///
+/// One polling loop per view: re-opening after a tap reuses the running loop. Closing (the page
+/// closing, or the finish control) ends the loop, stops the worker and releases the camera; nothing
+/// of the view runs afterwards. A view without a pilot shows its decoration only.
+class CameraFrameMulti : public QGraphicsObject {
+  Q_OBJECT
+ public:
+  static constexpr engine::Millis kPoll{33};
+  static constexpr engine::Millis kRetry{15};
+  static constexpr double kWidth = 617;
+  static constexpr double kHeight = 472;
+  static constexpr QSizeF kPictureSize{560, 420};
+
+  /// `pool`, when given, runs the vision work (it must outlive the view); otherwise the view's
+  /// worker has a thread of its own.
+  CameraFrameMulti(int camIndex, std::shared_ptr<UserVo> user, QThreadPool* pool = nullptr,
+                   QGraphicsItem* parent = nullptr);
+  ~CameraFrameMulti() override;
+
+  /// The light frame picture of camera index `camIndex`.
+  static QString lightFrame(int camIndex);
+
+  // Rules.
+  /// Opens the camera on the next device (only with a pilot).
+  void onTap();
+  void onCamControl(ControlType type);
+  /// Ends the loop, stops the worker and releases the camera; once only.
+  void close();
+  void _startCamera();
+  void _captureFrames();
+  void _processCurrentFrame();
+  /// A frame fetched from the plug-in.
+  void onFrame(CamhiveFrame frame);
+  /// A frame back from the vision worker.
+  void onVisionResult(VisionResult result);
+
+  int camIndex() const { return camIndex_; }
+  const std::shared_ptr<UserVo>& user() const { return user_; }
+  bool cameraOpen() const { return cameraOpen_; }
+  bool capturing() const { return capturing_; }
+  bool loopRunning() const { return loop_.active(); }
+  /// A frame fetch is under way.
+  bool fetchBusy() const { return fetchBusy_; }
+  /// A frame is being converted (and detected) by the vision worker.
+  bool convertBusy() const;
+  bool closed() const { return closed_; }
+  int deviceIndex() const { return deviceIndex_; }
+  int deviceCount() const { return deviceCount_; }
+  const QImage& picture() const { return picture_; }
+  const GateRules& gateRules() const { return gates_; }
+  /// Frames shown since the view opened.
+  long long framesShown() const { return framesShown_; }
+  /// Frames dropped because the previous one was still being converted.
+  long long framesDropped() const { return framesDropped_; }
+  /// Polling cycles run (each fetches once, or retries while a fetch is under way).
+  long long pollCycles() const { return pollCycles_; }
+
+  QRectF boundingRect() const override { return QRectF(0, 0, kWidth, kHeight); }
+  void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
+
+ private:
+  class Face;
+  void _stopCamera();
+
+  int camIndex_;
+  std::shared_ptr<UserVo> user_;
+  engine::Scope scope_;
+  GateRules gates_;
+  Camhive camhive_;
+  std::unique_ptr<VisionWorker> worker_;
+  CardScaleFactory* wrapper_;
+  Face* face_;
+  engine::Handle loop_;
+  // Lives as long as the view: a camera release answered after the view went finds it cancelled.
+  std::shared_ptr<engine::CancelState> alive_ = std::make_shared<engine::CancelState>();
+  QImage picture_;
+  bool cameraOpen_ = false;
+  bool capturing_ = false;
+  bool fetchBusy_ = false;
+  bool closed_ = false;
+  int deviceIndex_ = 0;
+  int deviceCount_ = 0;
+  long long framesShown_ = 0;
+  long long framesDropped_ = 0;
+  long long pollCycles_ = 0;
+};

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <opencv2/aruco.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "app/pages/parts/cam/camera_frame_multi.h"
+#include "cam_fixture.h"
+
+namespace {
+
+using cam_testing::FakeCamhive;
+using cam_testing::greyFrame;
+using cam_testing::pilot;
+
+// A 640 × 480 BGR frame showing marker `id` (DICT_4X4_100) large in its middle.
+CamhiveFrame markerFrame(int id) {
+  cv::Mat gray(480, 640, CV_8UC1, cv::Scalar(200));
+  cv::Mat marker;
+  cv::aruco::drawMarker(cv::aruco::getPredefinedDictionary(cv::aruco::DICT_4X4_100), id, 180,
+                        marker);
+  marker.copyTo(gray(cv::Rect(230, 150, 180, 180)));
+  cv::Mat bgr;
+  cv::cvtColor(gray, bgr, cv::COLOR_GRAY2BGR);
+  CamhiveFrame f;
+  f.width = 640;
+  f.height = 480;
+  f.rgbData.assign(bgr.data, bgr.data + bgr.total() * 3);
+  return f;
+}
+
+// One camera view on a scripted plug-in, under virtual time; the vision work runs on the view's
+// real worker thread.
+class CameraFrameMultiTest : public ::testing::Test {
+ protected:
+  CameraFrameMultiTest() {
+    CamhivePlatform::setInstance(fake);
+    sub = EventManager::eventBus().on<ArucoEvent>(
+        [this](const ArucoEvent& e) { gates.push_back(e.aruco->gate); });
+  }
+  std::unique_ptr<CameraFrameMulti> makeView(std::shared_ptr<UserVo> user) {
+    auto view = std::make_unique<CameraFrameMulti>(0, std::move(user));
+    h.advance(0);  // device list and open answered
+    h.advance(0);
+    return view;
+  }
+  // Virtual time passes; every frame handed to the worker comes back before it returns.
+  void run(CameraFrameMulti& view, int ms) {
+    for (int t = 0; t < ms; t += 1) {
+      h.advance(1);
+      while (view.convertBusy()) h.scheduler.waitForPosted();
+    }
+    h.advance(0);
+  }
+
+  testing_support::AppHarness h;
+  std::shared_ptr<FakeCamhive> fake = std::make_shared<FakeCamhive>(h.scheduler);
+  engine::Handle sub;
+  std::vector<QString> gates;
+};
+
+// Catches a view without a pilot that opens a camera or subscribes, and a wrong light frame.
+TEST_F(CameraFrameMultiTest, NoPilotShowsDecorationOnly) {
+  auto view = makeView(nullptr);
+  h.advance(500);
+  EXPECT_TRUE(fake->opens.empty());
+  EXPECT_EQ(fake->captures, 0);
+  EXPECT_FALSE(view->loopRunning());
+  const std::pair<int, const char*> lights[] = {
+      {0, "light1"}, {1, "light2"}, {2, "light3"}, {3, "light1"}, {-1, "light1"}};
+  for (auto [index, name] : lights)
+    EXPECT_TRUE(CameraFrameMulti::lightFrame(index).contains(name)) << index;
+}
+
+// Catches a frame read at a fixed 640 × 480 whatever the reply says, and a frame whose byte count
+// does not match its size being read at all (it is dropped with the "Error: " label).
+TEST_F(CameraFrameMultiTest, ReadsTheReplySizeAndDropsShortFrames) {
+  fake->frames = {greyFrame(320, 240)};
+  auto view = makeView(pilot("Ace"));
+  run(*view, 100);
+  ASSERT_GT(view->framesShown(), 0);
+  EXPECT_EQ(view->picture().size(), QSize(320, 240));
+
+  const auto shown = view->framesShown();
+  fake->frames = {greyFrame(640, 480, 320 * 240 * 3)};
+  testing::internal::CaptureStdout();
+  run(*view, 100);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(view->framesShown(), shown);
+  EXPECT_NE(out.find("Error: "), std::string::npos);
+  EXPECT_EQ(view->picture().size(), QSize(320, 240)) << "the previous picture stays";
+}
+
+// Catches a re-open after a tap that adds a second polling loop (twice the fetches), and device
+// cycling other than 0 → 1 → 2 → 0.
+TEST_F(CameraFrameMultiTest, TapCyclesDevicesWithOneLoop) {
+  fake->frames = {greyFrame(64, 48)};
+  auto view = makeView(pilot("Ace"));
+  for (int expected : {1, 2, 0}) {
+    view->onTap();
+    h.advance(0);
+    h.advance(0);
+    EXPECT_EQ(view->deviceIndex(), expected);
+    EXPECT_EQ(fake->opens.back(), std::make_pair(0, expected));
+  }
+  const int before = fake->captures;
+  run(*view, 330);
+  EXPECT_EQ(fake->captures - before, 10);
+}
+
+// Catches a closed view that keeps fetching, shows a frame still in flight, or releases its camera
+// twice (the finish control and then the page closing).
+TEST_F(CameraFrameMultiTest, CloseEndsEverything) {
+  fake->frames = {greyFrame(64, 48)};
+  auto view = makeView(pilot("Ace"));
+  run(*view, 100);
+  view->onCamControl(ControlType::finish);
+  const int captures = fake->captures;
+  const auto shown = view->framesShown();
+  run(*view, 500);
+  view->close();
+  h.advance(10);
+  EXPECT_EQ(fake->captures, captures);
+  EXPECT_EQ(view->framesShown(), shown);
+  EXPECT_EQ(fake->releases, std::vector<int>{0});
+  EXPECT_FALSE(view->cameraOpen());
+  EXPECT_TRUE(view->picture().isNull());
+}
+
+// Catches detection that runs while timing is off, or gates that are not read from the picture.
+TEST_F(CameraFrameMultiTest, DetectsGatesOnlyWhileTimingIsOn) {
+  fake->frames = {markerFrame(57)};
+  auto view = makeView(pilot("Ace"));
+  run(*view, 200);
+  EXPECT_GT(view->framesShown(), 0);
+  EXPECT_TRUE(gates.empty());
+  MyConsts::isAruco() = true;
+  run(*view, 200);
+  ASSERT_FALSE(gates.empty());
+  EXPECT_EQ(gates.front(), "4");
+  EXPECT_EQ(view->gateRules().lastGate(), QString("4"));
+}
+
+// Catches a camera that opens after its view went and is never given back.
+TEST_F(CameraFrameMultiTest, CameraOpenedAfterTheViewWentIsReleased) {
+  auto view = std::make_unique<CameraFrameMulti>(0, pilot("Ace"));
+  h.advance(0);  // device list answered, open asked
+  view.reset();
+  h.advance(0);
+  h.advance(0);
+  EXPECT_EQ(fake->releases, std::vector<int>{0});
+}
+
+}  // namespace
