@@ -1,3 +1,81 @@
+# Helpers every folder's CMakeLists.txt uses: moc where it is needed, precompiled headers, unity
+# batches, test and benchmark registration.
+
+# Most of a translation unit's time goes into parsing Qt and the standard library; these are
+# compiled once per target (or once for all tests) instead of once per file.
+set(ZV_STD_PCH_HEADERS
+  <algorithm> <chrono> <cmath> <cstdint> <functional> <map> <memory> <mutex> <optional> <string>
+  <utility> <vector>)
+set(ZV_QT_PCH_HEADERS
+  <QByteArray> <QColor> <QCoreApplication> <QFont> <QFontMetricsF> <QGraphicsObject>
+  <QGraphicsScene> <QGraphicsView> <QImage> <QJsonArray> <QJsonDocument> <QJsonObject> <QList>
+  <QObject> <QPainter> <QString> <QStringList> <QUrl>)
+
+# The libraries' one precompiled header (engine, App, host), owned by a target of its own: GCC
+# takes a precompiled header only where every macro defined when it was made is defined the same,
+# so the owner defines no more than what each user defines too (Qt's module macros of Core, Gui
+# and Widgets, and the build type's).
+add_library(zv_lib_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/pch_owner.cpp)
+target_link_libraries(zv_lib_pch PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets)
+if(ZV_PRECOMPILED_HEADERS)
+  target_precompile_headers(zv_lib_pch PRIVATE ${ZV_QT_PCH_HEADERS} ${ZV_STD_PCH_HEADERS})
+endif()
+
+# zv_automoc(<target>): run moc for <target> when one of its sources declares a Q_OBJECT, Q_GADGET
+# or Q_NAMESPACE. Decided when CMake runs: a target that gains its first such class needs a re-run
+# of cmake (new files re-run it by themselves through the source globs).
+function(zv_automoc target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  foreach(source IN LISTS sources)
+    if(NOT IS_ABSOLUTE ${source})
+      set(source ${source_dir}/${source})
+    endif()
+    if(NOT source MATCHES "\\.(h|cpp)$" OR NOT EXISTS ${source})
+      continue()
+    endif()
+    file(STRINGS ${source} qt_meta REGEX "^[ \t]*Q_(OBJECT|GADGET|NAMESPACE)([^A-Za-z0-9_]|$)" LIMIT_COUNT 1)
+    if(qt_meta)
+      set_target_properties(${target} PROPERTIES AUTOMOC ON)
+      return()
+    endif()
+  endforeach()
+endfunction()
+
+# zv_speed_up(<target> [PCH <headers...>] [REUSE_PCH <owner>]): precompiled headers (its own, or
+# those of <owner>, whose compile flags must match) and unity batches for <target>.
+function(zv_speed_up target)
+  cmake_parse_arguments(SPEED "" "REUSE_PCH" "PCH" ${ARGN})
+  if(ZV_PRECOMPILED_HEADERS)
+    if(SPEED_REUSE_PCH)
+      target_precompile_headers(${target} REUSE_FROM ${SPEED_REUSE_PCH})
+    elseif(SPEED_PCH)
+      target_precompile_headers(${target} PRIVATE ${SPEED_PCH})
+    endif()
+  endif()
+  if(ZV_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
+    # In a batch a source file is an included file, so a class it defines with a member of an
+    # anonymous-namespace type (a private Impl, say) would be reported as if it sat in a header.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
+# zv_add_test_executable(<target> <label> SOURCES <files...> LIBS <libs...> [NO_MAIN]): a GoogleTest
+# executable with the shared test setup and precompiled header, registered in CTest under <label>.
+function(zv_add_test_executable target label)
+  cmake_parse_arguments(TEST "NO_MAIN" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${TEST_SOURCES})
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  target_link_libraries(${target} PRIVATE ${TEST_LIBS} zv_test_common)
+  if(NOT TEST_NO_MAIN)
+    target_link_libraries(${target} PRIVATE GTest::gtest_main)
+  endif()
+  zv_automoc(${target})
+  zv_speed_up(${target} REUSE_PCH zv_test_pch)
+  zv_register_test(${target} ${label})
+endfunction()
+
 # zv_add_test_dir(<dir> <label> <libs...>): every sub-folder of <dir> holding .cpp files becomes one
 # GoogleTest executable "<label>_<sub>_tests", registered in CTest with <label>, run headless.
 function(zv_add_test_dir dir label)
@@ -12,12 +90,8 @@ function(zv_add_test_dir dir label)
     endif()
     get_filename_component(name ${sub} NAME)
     set(target ${label}_${name}_tests)
-    add_executable(${target} ${sources})
-    target_link_libraries(${target} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
-    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${sub})
-    target_compile_definitions(${target} PRIVATE
-      ZV_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ZV_BINARY_DIR="${CMAKE_BINARY_DIR}")
-    zv_register_test(${target} ${label})
+    zv_add_test_executable(${target} ${label} SOURCES ${sources} LIBS ${ARGN})
+    target_include_directories(${target} PRIVATE ${sub})
   endforeach()
 endfunction()
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds the project into build/ (or $BUILD_DIR). Extra arguments go to cmake.
+# Configures and builds the project into build/ (or $BUILD_DIR). Extra arguments go to cmake and
+# come after the defaults, so e.g. -DCMAKE_BUILD_TYPE=CI overrides RelWithDebInfo.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"

@@ -1,21 +1,23 @@
 #!/usr/bin/env bash
-# Sets up everything, builds, and runs every test: all CTest labels (engine, app, camhive,
-# integration) headless, then the camera plug-in tests again under ThreadSanitizer.
+# Sets up everything, checks formatting, builds, and runs every test: all CTest labels (build,
+# engine, app, camhive, integration, bench) headless, then the camera plug-in tests again under
+# ThreadSanitizer. WERROR=ON (as CI sets it) turns compiler warnings into errors.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${BUILD_DIR:-$root/build}"
-tsan_build="${TSAN_BUILD_DIR:-$root/build-tsan}"
+build="${BUILD_DIR:-$root/build-ci}"
 
 "$root/scripts/setup.sh"
+"$root/scripts/check_format.sh"
 
-# Media and font caches need a writable home and runtime folder, also in CI.
+# Media and font caches (and ccache) need a writable home and runtime folder, also in CI.
 export HOME="${HOME:-$(mktemp -d)}"
 [ -w "$HOME" ] || export HOME="$(mktemp -d)"
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
 chmod 700 "$XDG_RUNTIME_DIR" 2>/dev/null || true
 export QT_QPA_PLATFORM=offscreen
 
-"$root/scripts/build.sh"
+# The CI build type: optimised, without debug information (see cmake/Toolchain.cmake).
+BUILD_DIR="$build" "$root/scripts/build.sh" -DCMAKE_BUILD_TYPE=CI -DWERROR="${WERROR:-OFF}"
 ctest --test-dir "$build" --output-on-failure --timeout 600
 
 if [ "${SKIP_TSAN:-0}" != "1" ]; then

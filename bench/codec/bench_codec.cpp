@@ -65,5 +65,3 @@ void BM_ChannelFrameRoundTrip(benchmark::State& state) {
 BENCHMARK(BM_ChannelFrameRoundTrip)->UseRealTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

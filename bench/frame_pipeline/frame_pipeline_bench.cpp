@@ -4,9 +4,11 @@
 //   fit_naive_1280x720_ms  the same scale-and-pack written plainly pixel by pixel, for the ratio
 //   capture_roundtrip_ms   median time of one "captureFrame" call through channel and codec, from
 //                          the UI thread, while three synthetic cameras stream at 30 fps
+// --smoke takes a handful of samples of each, only to show that the pipeline still works.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -76,7 +78,7 @@ std::optional<MethodReply> call(engine::ManualScheduler& ui,
   return reply;
 }
 
-double captureRoundtripMs() {
+std::optional<double> captureRoundtripMs(int runs) {
   engine::ManualScheduler ui;
   engine::channel::Messenger messenger(ui);
   camhive::SyntheticOptions options;
@@ -89,13 +91,15 @@ double captureRoundtripMs() {
   // Wait until every camera has delivered (the synthetic cameras run in real time).
   for (int i = 0; i < 3; ++i) {
     const auto limit = Clock::now() + std::chrono::seconds(10);
-    while (Clock::now() < limit) {
+    bool delivered = false;
+    while (!delivered && Clock::now() < limit) {
       const auto reply = call(ui, channel, "captureFrame", {{"camNum", i}});
-      if (reply && !reply->value.isNull()) break;
+      delivered = reply && !reply->value.isNull();
     }
+    if (!delivered) return std::nullopt;  // timing empty replies would measure nothing
   }
   int n = 0;
-  const double ms = medianMs(300, [&] {
+  const double ms = medianMs(runs, [&] {
     call(ui, channel, "captureFrame", {{"camNum", n++ % 3}});
   });
   for (int i = 0; i < 3; ++i) call(ui, channel, "releaseCamera", {{"camNum", i}});
@@ -104,7 +108,8 @@ double captureRoundtripMs() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
   const int width = 1280, height = 720;
   std::vector<std::uint8_t> bgra(std::size_t(width) * height * 4);
   for (int y = 0; y < height; ++y)
@@ -115,11 +120,17 @@ int main() {
   camhive::FrameFitter fitter;
   const camhive::BgraImage image{bgra.data(), width, height, width * 4};
   std::size_t sink = 0;
-  const double fit = medianMs(500, [&] { sink += fitter.fit(image)->at(640 * 3 * 240); });
-  const double naive = medianMs(30, [&] { sink += naiveFit(bgra, width, height)[640 * 3 * 240]; });
-  const double roundtrip = captureRoundtripMs();
+  const double fit =
+      medianMs(smoke ? 5 : 500, [&] { sink += fitter.fit(image)->at(640 * 3 * 240); });
+  const double naive =
+      medianMs(smoke ? 2 : 30, [&] { sink += naiveFit(bgra, width, height)[640 * 3 * 240]; });
+  const std::optional<double> roundtrip = captureRoundtripMs(smoke ? 5 : 300);
+  if (!roundtrip) {
+    std::fprintf(stderr, "a synthetic camera delivered no frame within 10 s\n");
+    return 1;
+  }
   std::printf("fit_1280x720_ms=%.3f\n", fit);
   std::printf("fit_naive_1280x720_ms=%.3f\n", naive);
-  std::printf("capture_roundtrip_ms=%.3f\n", roundtrip);
+  std::printf("capture_roundtrip_ms=%.3f\n", *roundtrip);
   return sink == 42 ? 1 : 0;  // keeps the work from being optimised away
 }

@@ -8,10 +8,6 @@ namespace engine {
 
 namespace {
 
-QString sourceRoot() {
-  return QDir::cleanPath(QStringLiteral(ZV_SOURCE_DIR));
-}
-
 QString joined(const QString& root, const QString& relative) {
   return QDir::cleanPath(root + QLatin1Char('/') + relative);
 }
@@ -19,22 +15,20 @@ QString joined(const QString& root, const QString& relative) {
 }  // namespace
 
 QStringList assetSearchRoots() {
-  QStringList roots;
-  // Before the application object exists there is no executable folder to look beside.
-  if (QCoreApplication::instance()) {
-    const QString appDir = QCoreApplication::applicationDirPath();
-    roots << QDir::cleanPath(appDir) << QDir::cleanPath(appDir + QStringLiteral("/.."));
-  }
-  roots << sourceRoot();
-  return roots;
+  // Before the application object exists there is no executable folder to look beside. The
+  // source tree is never searched: a shipped library must not depend on where it was built.
+  if (!QCoreApplication::instance()) return {};
+  const QString appDir = QCoreApplication::applicationDirPath();
+  return {QDir::cleanPath(appDir), QDir::cleanPath(appDir + QStringLiteral("/.."))};
 }
 
 QString assetPath(const QString& relative) {
-  for (const QString& root : assetSearchRoots()) {
+  const QStringList roots = assetSearchRoots();
+  for (const QString& root : roots) {
     const QString candidate = joined(root, relative);
     if (QFileInfo::exists(candidate)) return candidate;
   }
-  return joined(sourceRoot(), relative);
+  return roots.isEmpty() ? relative : joined(roots.first(), relative);
 }
 
 }  // namespace engine

@@ -42,14 +42,15 @@ QString uniqueRelative() {
   return QStringLiteral("assets/images/probe_%1.png").arg(QCoreApplication::applicationPid());
 }
 
-// Catches a lookup that searches in the wrong order or forgets the executable's folder.
-TEST(AssetPath, SearchesBesideTheExecutableThenItsParentThenTheSourceTree) {
+// Catches a lookup that searches in the wrong order, forgets the executable's folder, or falls
+// back on the source tree the library was built from (which a shipped library must not know).
+TEST(AssetPath, SearchesBesideTheExecutableThenItsParentOnly) {
   const QString appDir = QDir::cleanPath(QCoreApplication::applicationDirPath());
   const QStringList roots = engine::assetSearchRoots();
-  ASSERT_EQ(roots.size(), 3);
+  ASSERT_EQ(roots.size(), 2);
   EXPECT_EQ(roots.at(0), appDir);
   EXPECT_EQ(roots.at(1), QDir::cleanPath(appDir + QStringLiteral("/..")));
-  EXPECT_EQ(roots.at(2), QDir::cleanPath(QStringLiteral(ZV_SOURCE_DIR)));
+  EXPECT_FALSE(roots.contains(QDir::cleanPath(QStringLiteral(ZV_SOURCE_DIR))));
 }
 
 // Catches a lookup that returns a later root's copy when an earlier one has the file, or keeps
@@ -57,8 +58,7 @@ TEST(AssetPath, SearchesBesideTheExecutableThenItsParentThenTheSourceTree) {
 TEST(AssetPath, PrefersTheFirstRootThatHoldsTheFile) {
   const QString appDir = QCoreApplication::applicationDirPath();
   const QString relative = uniqueRelative();
-  const QString sourcePath =
-      QDir::cleanPath(QStringLiteral(ZV_SOURCE_DIR) + QLatin1Char('/') + relative);
+  const QString besidePath = QDir::cleanPath(appDir + QLatin1Char('/') + relative);
   {
     ProbeFile parentCopy(appDir + QStringLiteral("/.."), relative);
     {
@@ -67,8 +67,8 @@ TEST(AssetPath, PrefersTheFirstRootThatHoldsTheFile) {
     }
     EXPECT_EQ(engine::assetPath(relative), QDir::cleanPath(parentCopy.path()));
   }
-  // Found nowhere: the source-tree path, so an error names where the file was expected.
-  EXPECT_EQ(engine::assetPath(relative), sourcePath);
+  // Found nowhere: the path beside the executable, so an error names where it was expected.
+  EXPECT_EQ(engine::assetPath(relative), besidePath);
 }
 
 // Catches a lookup that mangles names with spaces or non-ASCII characters, which several
