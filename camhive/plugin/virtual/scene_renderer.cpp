@@ -73,10 +73,10 @@ void shiftRow(cv::Mat row, int shift) {
   auto* data = row.ptr<cv::Vec4b>(0);
   const int n = cols - std::abs(shift);
   if (shift > 0) {
-    std::memmove(data + shift, data, std::size_t(n) * sizeof(cv::Vec4b));
+    std::memmove(static_cast<void*>(data + shift), data, std::size_t(n) * sizeof(cv::Vec4b));
     std::fill(data, data + shift, cv::Vec4b(0, 0, 0, 255));
   } else {
-    std::memmove(data, data - shift, std::size_t(n) * sizeof(cv::Vec4b));
+    std::memmove(static_cast<void*>(data), data - shift, std::size_t(n) * sizeof(cv::Vec4b));
     std::fill(data + n, data + cols, cv::Vec4b(0, 0, 0, 255));
   }
 }
