@@ -13,6 +13,8 @@ constexpr int kRescueMaxSide = 24;
 constexpr double kRescueScale = 3;
 // Noise can make many small candidates; a frame gets at most this many second readings.
 constexpr int kRescueMaxCandidates = 6;
+// Above this noise deviation (gray levels) the picture is blurred lightly before detection.
+constexpr double kHeavyGrainSigma = 12;
 // A marker's cells must differ by this many noise deviations, and by this many gray levels.
 constexpr double kContrastPerNoise = 3;
 constexpr double kMinContrast = 30;
@@ -39,19 +41,32 @@ MarkerDetection MarkerDetector::detect(const BgrFrameRef& frame) {
 }
 
 std::vector<int> MarkerDetector::detectGray(const cv::Mat& gray) {
+  CV_Assert(gray.type() == CV_8UC1);
   std::vector<int> ids;
-  std::vector<std::vector<cv::Point2f>> corners, rejected;
   if (setup_ == DetectorSetup::reference) {
+    std::vector<std::vector<cv::Point2f>> corners;
     cv::aruco::detectMarkers(gray, dictionary_, corners, ids, parameters_);
     return ids;
   }
   const PictureNoise noise = measurePictureNoise(gray);
   if (noise.noSignal) return ids;
-  std::vector<int> found;
+  if (noise.sigma <= kHeavyGrainSigma) return detectIn(gray, noise.sigma);
+  // Heavy grain turns into thousands of contours; a light blur removes most of them and costs
+  // less than it saves. Markers big enough to read in such grain survive it.
+  cv::blur(gray, smoothed_, cv::Size(3, 3));
+  return detectIn(smoothed_, measurePictureNoise(smoothed_).sigma);
+}
+
+std::vector<int> MarkerDetector::detectIn(const cv::Mat& gray, double noiseSigma) {
+  std::vector<int> found, ids;
+  std::vector<std::vector<cv::Point2f>> corners, rejected;
   cv::aruco::detectMarkers(gray, dictionary_, corners, found, parameters_, rejected);
-  for (std::size_t i = 0; i < found.size(); ++i)
-    if (standsOut(gray, corners[i], found[i], noise.sigma)) ids.push_back(found[i]);
-  rescueSmall(gray, rejected, noise.sigma, ids);
+  std::vector<cv::Rect> markers;
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    markers.push_back(cv::boundingRect(corners[i]));
+    if (standsOut(gray, corners[i], found[i], noiseSigma)) ids.push_back(found[i]);
+  }
+  rescueSmall(gray, rejected, markers, noiseSigma, ids);
   return ids;
 }
 
@@ -65,11 +80,17 @@ bool MarkerDetector::standsOut(const cv::Mat& gray, const std::vector<cv::Point2
 
 void MarkerDetector::rescueSmall(const cv::Mat& gray,
                                  const std::vector<std::vector<cv::Point2f>>& rejected,
-                                 double noiseSigma, std::vector<int>& ids) {
+                                 const std::vector<cv::Rect>& markers, double noiseSigma,
+                                 std::vector<int>& ids) {
   int tries = 0;
   for (const auto& candidate : rejected) {
     const cv::Rect box = cv::boundingRect(candidate);
     if (std::max(box.width, box.height) > kRescueMaxSide) continue;
+    // A square inside a marker already read (its data cells often form one) is not another.
+    const cv::Point middle(box.x + box.width / 2, box.y + box.height / 2);
+    if (std::any_of(markers.begin(), markers.end(),
+                    [&](const cv::Rect& m) { return m.contains(middle); }))
+      continue;
     if (++tries > kRescueMaxCandidates) break;
     // Half a candidate of margin all round, so the enlarged crop shows the whole quiet zone.
     const int pad = std::max(box.width, box.height) / 2 + 2;

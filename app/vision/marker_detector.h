@@ -20,10 +20,10 @@ struct MarkerDetection {
 /// vision worker, aruco-eval and the benchmark all run.
 ///
 /// The application set-up (the default) reads a frame in about a millisecond: a static
-/// (no-signal) picture is skipped at once, one adaptive-threshold pass finds the candidates,
-/// candidates too small to read are enlarged and read again, and a marker whose cells do not
-/// stand out from the picture's noise by three noise deviations is dropped, so grain never
-/// becomes an id.
+/// (no-signal) picture is skipped at once, heavy grain is blurred lightly, one adaptive-threshold
+/// pass finds the candidates, candidates too small to read are enlarged and read again, and a
+/// marker whose cells do not stand out from the picture's noise by three noise deviations is
+/// dropped, so grain never becomes an id.
 ///
 /// Not thread-safe: it keeps scratch pictures between calls. Use one detector per thread (each
 /// vision worker owns one).
@@ -42,13 +42,15 @@ class MarkerDetector {
  private:
   bool standsOut(const cv::Mat& gray, const std::vector<cv::Point2f>& corners, int id,
                  double noiseSigma) const;
+  std::vector<int> detectIn(const cv::Mat& gray, double noiseSigma);
   void rescueSmall(const cv::Mat& gray, const std::vector<std::vector<cv::Point2f>>& rejected,
-                   double noiseSigma, std::vector<int>& ids);
+                   const std::vector<cv::Rect>& markers, double noiseSigma, std::vector<int>& ids);
 
   DetectorSetup setup_;
   cv::Ptr<cv::aruco::Dictionary> dictionary_;
   cv::Ptr<cv::aruco::DetectorParameters> parameters_;
   cv::Ptr<cv::aruco::DetectorParameters> rescueParameters_;
   cv::Mat gray_;      // scratch: the frame in gray
+  cv::Mat smoothed_;  // scratch: a grainy frame blurred
   cv::Mat enlarged_;  // scratch: a small candidate enlarged
 };

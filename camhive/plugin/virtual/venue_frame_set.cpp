@@ -37,6 +37,11 @@ std::vector<VenueCondition> VenueFrameSet::conditions() {
                   o.motionBlur = true;
                   o.noiseStrength = 3;
                 }),
+      condition("heavy_grain", 640, 480, 0,
+                [](SyntheticOptions& o) {
+                  o.motionBlur = true;
+                  o.noiseStrength = 6;
+                }),
       condition("jpeg", 1920, 1080, 0,
                 [](SyntheticOptions& o) {
                   o.motionBlur = true;

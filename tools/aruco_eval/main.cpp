@@ -1,0 +1,88 @@
+// aruco-eval: measures the application's marker detection on a folder of frames.
+//
+//   aruco-eval DIR [--threads N] [--setup app|reference]
+//   aruco-eval --write-frames DIR [--per-condition N]
+#include <charconv>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "eval_run.h"
+#include "frame_files.h"
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: aruco-eval DIR [--threads N] [--setup app|reference]\n"
+    "       aruco-eval --write-frames DIR [--per-condition N]\n"
+    "\n"
+    "Runs the application's marker detection on every *.png of DIR in name order and prints\n"
+    "NAME<TAB>IDS<TAB>MS per file, then frames=N median_ms=X p95_ms=Y. One thread unless\n"
+    "--threads N; --setup reference runs the slower reference set-up instead.\n"
+    "--write-frames writes the seeded venue-like frame set (30 frames per condition unless\n"
+    "--per-condition N) and its ground truth, truth.csv, into DIR.\n";
+
+std::optional<int> positive(std::string_view text) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < 1) return std::nullopt;
+  return value;
+}
+
+int usageError(const std::string& message) {
+  std::cerr << "aruco-eval: " << message << "\n\n" << kUsage;
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::optional<std::string> dir, writeDir;
+  int threads = 1, perCondition = 30;
+  DetectorSetup setup = DetectorSetup::app;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "-h" || arg == "--help") {
+      std::cout << kUsage;
+      return 0;
+    } else if (arg == "--threads" || arg == "--per-condition") {
+      const std::optional<int> value = hasValue ? positive(argv[++i]) : std::nullopt;
+      if (!value) return usageError(std::string(arg) + " needs a whole number of at least 1");
+      (arg == "--threads" ? threads : perCondition) = *value;
+    } else if (arg == "--setup") {
+      const std::string_view name = hasValue ? argv[++i] : "";
+      if (name != "app" && name != "reference")
+        return usageError("--setup is \"app\" or \"reference\"");
+      setup = name == "app" ? DetectorSetup::app : DetectorSetup::reference;
+    } else if (arg == "--write-frames") {
+      if (!hasValue) return usageError("--write-frames needs a folder");
+      writeDir = argv[++i];
+    } else if (!arg.empty() && arg[0] == '-') {
+      return usageError("unknown option " + std::string(arg));
+    } else if (!dir) {
+      dir = std::string(arg);
+    } else {
+      return usageError("one folder only");
+    }
+  }
+  try {
+    if (writeDir) {
+      if (dir) return usageError("give either DIR or --write-frames DIR");
+      const int written = writeVenueFrames(*writeDir, perCondition);
+      std::cout << "wrote " << written << " frames and truth.csv to " << *writeDir << '\n';
+      return 0;
+    }
+    if (!dir) return usageError("no folder given");
+    if (!std::filesystem::is_directory(*dir)) {
+      std::cerr << "aruco-eval: " << *dir << " is not a folder\n";
+      return 2;
+    }
+    return runEvaluation(*dir, threads, setup, std::cout, std::cerr);
+  } catch (const std::exception& e) {
+    std::cerr << "aruco-eval: " << e.what() << '\n';
+    return 2;
+  }
+}
