@@ -1,38 +1,93 @@
 #include "host/host_options.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
 #include <QUrl>
 
-std::optional<HostOptions> parseHostOptions(const QStringList& arguments, QString* error) {
+namespace {
+
+HostCommand fail(const QString& text) {
+  return HostCommand{std::nullopt, text, 2};
+}
+
+bool isWebUrl(const QUrl& url) {
+  return url.isValid() && (url.scheme() == "http" || url.scheme() == "https") &&
+         !url.host().isEmpty();
+}
+
+// The secret file's first line; nothing when it cannot be read or holds no secret.
+std::optional<QString> readSecretFile(const QString& path, QString* why) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    *why = "cannot read --app-secret-file " + path + ": " + file.errorString();
+    return std::nullopt;
+  }
+  const QString secret = QString::fromUtf8(file.readLine(4096)).trimmed();
+  if (secret.isEmpty()) {
+    *why = "--app-secret-file " + path + " holds no secret";
+    return std::nullopt;
+  }
+  return secret;
+}
+
+}  // namespace
+
+HostCommand parseHostCommand(const QStringList& arguments, const QProcessEnvironment& environment) {
+  // A secret typed on the command line is visible to every user in the process list: refuse it
+  // before anything else, with the ways that are not.
+  for (const QString& a : arguments.mid(1)) {
+    if (a == "--app-secret" || a.startsWith("--app-secret="))
+      return fail(QStringLiteral("the application secret is not taken from the command line: set "
+                                 "%1 or use --app-secret-file PATH")
+                      .arg(kAppSecretVariable));
+  }
+
   QCommandLineParser parser;
-  parser.setApplicationDescription("Race display and camera lap timing for the venue screen.");
-  parser.addHelpOption();
-  parser.addVersionOption();
+  parser.setApplicationDescription(
+      QStringLiteral("Race display and camera lap timing for the venue screen.\n\nThe service's "
+                     "application secret comes from the environment variable %1 or from the file "
+                     "named by --app-secret-file, never from a command-line value.")
+          .arg(kAppSecretVariable));
+  const QCommandLineOption help({"h", "help"}, "Show this help and exit.");
+  const QCommandLineOption version({"v", "version"}, "Show the version and exit.");
   const QCommandLineOption fullscreen("fullscreen",
                                       "Start in fullscreen (F11 toggles, Esc leaves).");
   const QCommandLineOption screen("screen", "Open the window on screen <n> (0-based).", "n");
   const QCommandLineOption serviceUrl(
       "service-url", "Base URL of the competition service (ends in /api.php).", "url");
+  const QCommandLineOption appId("app-id", "Application id sent to the service.", "id");
+  const QCommandLineOption secretFile(
+      "app-secret-file", "Read the service's application secret from the first line of <path>.",
+      "path");
+  const QCommandLineOption language("language", "Language sent to the service (e.g. zh, en).",
+                                    "code");
+  const QCommandLineOption defaultPicture(
+      "default-picture",
+      "Picture of a participant without one: a full address, or a path on the service's host.",
+      "url");
   const QCommandLineOption cameras("virtual-cameras", "Add <n> synthetic cameras.", "n", "0");
   const QCommandLineOption quitAfter("quit-after-ms", "Quit after <ms> milliseconds.", "ms", "0");
   const QCommandLineOption screenshot("screenshot", "Save the window to <file> before quitting.",
                                       "file");
-  parser.addOptions({fullscreen, screen, serviceUrl, cameras, quitAfter, screenshot});
-  if (!parser.parse(arguments)) {
-    if (error) *error = parser.errorText();
-    return std::nullopt;
-  }
-  if (parser.isSet("help") || parser.isSet("version")) {
-    if (error) *error = parser.isSet("help") ? parser.helpText() : QString();
-    return std::nullopt;
-  }
+  parser.addOptions({help, version, fullscreen, screen, serviceUrl, appId, secretFile, language,
+                     defaultPicture, cameras, quitAfter, screenshot});
+  if (!parser.parse(arguments)) return fail(parser.errorText());
+  if (parser.isSet(help)) return HostCommand{std::nullopt, parser.helpText(), 0};
+  if (parser.isSet(version))
+    return HostCommand{
+        std::nullopt,
+        QCoreApplication::applicationName() + " " + QCoreApplication::applicationVersion() + "\n",
+        0};
+
   HostOptions o;
   o.fullscreen = parser.isSet(fullscreen);
+  QString why;
   auto readInt = [&](const QCommandLineOption& opt, int min, int* out) {
     bool ok = false;
     const int v = parser.value(opt).toInt(&ok);
     if (!ok || v < min) {
-      if (error) *error = "invalid value for --" + opt.names().first() + ": " + parser.value(opt);
+      why = "invalid value for --" + opt.names().first() + ": " + parser.value(opt);
       return false;
     }
     *out = v;
@@ -40,20 +95,40 @@ std::optional<HostOptions> parseHostOptions(const QStringList& arguments, QStrin
   };
   if (parser.isSet(screen)) {
     int n = 0;
-    if (!readInt(screen, 0, &n)) return std::nullopt;
+    if (!readInt(screen, 0, &n)) return fail(why);
     o.screen = n;
   }
-  if (!readInt(cameras, 0, &o.virtualCameras)) return std::nullopt;
-  if (!readInt(quitAfter, 0, &o.quitAfterMs)) return std::nullopt;
+  if (!readInt(cameras, 0, &o.virtualCameras)) return fail(why);
+  if (!readInt(quitAfter, 0, &o.quitAfterMs)) return fail(why);
   if (parser.isSet(serviceUrl)) {
     const QUrl url(parser.value(serviceUrl), QUrl::StrictMode);
-    if (!url.isValid() || (url.scheme() != "http" && url.scheme() != "https")) {
-      if (error)
-        *error = "invalid --service-url (need http:// or https://): " + parser.value(serviceUrl);
-      return std::nullopt;
-    }
+    if (!isWebUrl(url))
+      return fail("invalid --service-url (need http:// or https://): " + parser.value(serviceUrl));
     o.serviceUrl = url.toString();
   }
+  for (const auto& [option, field] :
+       {std::pair{&appId, &o.appId}, std::pair{&language, &o.language}}) {
+    if (!parser.isSet(*option)) continue;
+    *field = parser.value(*option).trimmed();
+    if (field->isEmpty()) return fail("empty value for --" + option->names().first());
+  }
+  if (parser.isSet(defaultPicture)) {
+    const QString picture = parser.value(defaultPicture).trimmed();
+    if (!picture.startsWith('/') && !isWebUrl(QUrl(picture, QUrl::StrictMode)))
+      return fail(
+          "invalid --default-picture (need http://, https:// or a path beginning with /): " +
+          picture);
+    o.defaultPicture = picture;
+  }
+  if (parser.isSet(secretFile)) {
+    o.appSecret = readSecretFile(parser.value(secretFile), &why);
+    if (!o.appSecret) return fail(why);
+  } else if (environment.contains(kAppSecretVariable)) {
+    const QString secret = environment.value(kAppSecretVariable).trimmed();
+    if (secret.isEmpty())
+      return fail(QStringLiteral("%1 is set but empty").arg(kAppSecretVariable));
+    o.appSecret = secret;
+  }
   o.screenshot = parser.value(screenshot);
-  return o;
+  return HostCommand{o, {}, 0};
 }

@@ -1,21 +1,39 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
-/// The host's command-line options.
+/// The host's command-line options and the settings it takes from the environment.
 struct HostOptions {
   bool fullscreen = false;
   std::optional<int> screen;  // index into QGuiApplication::screens()
   QString serviceUrl;         // overrides the service client's base URL when set
-  int virtualCameras = 0;     // synthetic cameras listed after real ones
+  QString appId;              // overrides the service's application id when set
+  QString language;           // overrides the service's language when set
+  QString defaultPicture;     // overrides the default participant picture when set
+  /// The service's application secret, from ZELVORA_APP_SECRET or --app-secret-file; never
+  /// from a command-line value, which other users can read in the process list.
+  std::optional<QString> appSecret;
+  int virtualCameras = 0;  // synthetic cameras listed after real ones
   /// Quit after this many milliseconds (smoke tests and screenshots); 0 = run until closed.
   int quitAfterMs = 0;
   /// Save a picture of the window to this file just before quitting (with quitAfterMs).
   QString screenshot;
 };
 
-/// Parses `arguments` (argv without the program name handling; QCommandLineParser style).
-/// Returns nullopt and fills `error` when an option is malformed.
-std::optional<HostOptions> parseHostOptions(const QStringList& arguments, QString* error);
+/// What the command line asks for: run with `options`, or (when they are empty) print `text` and
+/// exit with `exitCode` — 0 after --help or --version, 2 after a malformed option.
+struct HostCommand {
+  std::optional<HostOptions> options;
+  QString text;
+  int exitCode = 0;
+};
+
+/// Environment variable holding the application secret.
+inline constexpr const char* kAppSecretVariable = "ZELVORA_APP_SECRET";
+
+/// Parses `arguments` (with the program name first) and reads the secret from `environment` or
+/// the secret file. Needs no QCoreApplication, so --help and --version answer without a display.
+HostCommand parseHostCommand(const QStringList& arguments, const QProcessEnvironment& environment);

@@ -7,26 +7,31 @@
 #include "host/main_window.h"
 
 int main(int argc, char** argv) {
+  QCoreApplication::setApplicationName(engine::packageName());
+  QCoreApplication::setApplicationVersion(engine::packageVersion());
+
+  // Options are read before the GUI starts, so --help and --version answer with no display.
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  const HostCommand command = parseHostCommand(arguments, QProcessEnvironment::systemEnvironment());
+  if (!command.options) {
+    std::fputs(qPrintable(command.text.endsWith('\n') ? command.text : command.text + '\n'),
+               command.exitCode == 0 ? stdout : stderr);
+    return command.exitCode;
+  }
+  const HostOptions& options = *command.options;
+
   QApplication application(argc, argv);
-  QApplication::setApplicationName(engine::packageName());
-  QApplication::setApplicationVersion(engine::packageVersion());
   QApplication::setQuitOnLastWindowClosed(true);
 
-  QString error;
-  const auto options = parseHostOptions(QApplication::arguments(), &error);
-  if (!options) {
-    std::fprintf(stderr, "%s\n", qPrintable(error));
-    return error.isEmpty() || QApplication::arguments().contains("--help") ? 0 : 2;
-  }
-
-  MainWindow window(*options);
-  options->fullscreen ? window.showFullScreen() : window.show();
+  MainWindow window(options);
+  options.fullscreen ? window.showFullScreen() : window.show();
   // Take the keyboard at once, so the code field of the entry page can be typed into.
   window.raise();
   window.activateWindow();
   window.start();
-  if (options->quitAfterMs > 0) {
-    QTimer::singleShot(options->quitAfterMs, &window, [&window, shot = options->screenshot] {
+  if (options.quitAfterMs > 0) {
+    QTimer::singleShot(options.quitAfterMs, &window, [&window, shot = options.screenshot] {
       if (!shot.isEmpty()) window.grab().save(shot);
       window.close();
     });

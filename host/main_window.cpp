@@ -20,7 +20,7 @@ MainWindow::MainWindow(const HostOptions& options)
   canvas_ = new engine::DesignCanvas(this);
   setCentralWidget(canvas_);
   app_ = std::make_unique<MyApp>(canvas_->designScene(), *scheduler_, messenger_.get());
-  if (!options_.serviceUrl.isEmpty()) app_->context().settings().baseUrl = options_.serviceUrl;
+  applySettings(app_->context().settings());
   canvas_->addLayoutListener([this](QSizeF size) { app_->setViewSize(size); });
   fitToScreen();
 }
@@ -28,6 +28,14 @@ MainWindow::MainWindow(const HostOptions& options)
 MainWindow::~MainWindow() {
   // The application (its context and pages) goes before the scheduler and messenger it uses.
   app_.reset();
+}
+
+void MainWindow::applySettings(ServiceSettings& settings) const {
+  if (!options_.serviceUrl.isEmpty()) settings.baseUrl = options_.serviceUrl;
+  if (!options_.appId.isEmpty()) settings.appId = options_.appId;
+  if (options_.appSecret) settings.appSecret = *options_.appSecret;
+  if (!options_.language.isEmpty()) settings.language = options_.language;
+  if (!options_.defaultPicture.isEmpty()) settings.defaultPicture = options_.defaultPicture;
 }
 
 void MainWindow::start() {

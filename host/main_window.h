@@ -14,6 +14,7 @@ class PluginRegistry;
 }  // namespace channel
 }  // namespace engine
 class MyApp;
+class ServiceSettings;
 
 /// The one window: installs the engine view (the design canvas), registers the plug-ins and starts
 /// the application. F11 toggles fullscreen, Esc leaves it.
@@ -32,6 +33,8 @@ class MainWindow : public QMainWindow {
 
  private:
   void fitToScreen();
+  /// The service settings given at start (options and environment) over the defaults.
+  void applySettings(ServiceSettings& settings) const;
 
   HostOptions options_;
   std::unique_ptr<engine::QtScheduler> scheduler_;

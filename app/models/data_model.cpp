@@ -138,15 +138,20 @@ void DataModel::getCompetitionUserAll(int competitionId, std::function<void(bool
         const ServiceAnswer reply("getCompetitionUserAll", answer);
         if (!reply.succeeded()) return result(false);
         UserList fresh;
+        bool listed = false;
         try {
-          fresh = UserListParser::allUsers(reply.list(QStringLiteral("list")));
+          const QJsonArray list = reply.list(QStringLiteral("list"));
+          listed = !list.isEmpty();
+          fresh = UserListParser::allUsers(list);
         } catch (const FormatError& e) {
           engine::logLine("getCompetitionUserAll error", e.text());
           return result(false);
         }
         allUserslist() = std::move(fresh);
         engine::logLine("getCompetitionUserAll", QString::number(allUserslist().size()));
-        if (allUserslist().empty()) return result(false);
+        // An empty answer is a failure; a listed one is taken even when no element made a record
+        // (all lacked "uids"), so the change test runs on the empty list.
+        if (!listed) return result(false);
         if (lastAllUserslist().empty()) {
           _updateAllUsers();
         } else if (differs(allUserslist(), lastAllUserslist(),
@@ -159,6 +164,12 @@ void DataModel::getCompetitionUserAll(int competitionId, std::function<void(bool
         }
         result(true);
       });
+}
+
+void DataModel::openCompetition(int competitionId, std::function<void(bool)> onResult) {
+  engine::logLine("competitionId", QString::number(competitionId));
+  getCompetitionGetMatch(competitionId);
+  getCompetitionUserAll(competitionId, std::move(onResult), [] {});
 }
 
 void DataModel::getCompetitionUserTop(int competitionId, std::function<void()> onDone) {

@@ -93,10 +93,15 @@ class DataModel {
   /// Fetches the detail of the competition with `code`: a two-character decimal code is sent as
   /// the competition's "id", anything else as its "code". `onDone` (may be empty) gets the outcome.
   static void getCompetitionDetail(int code, std::function<void(DetailResult)> onDone = {});
-  /// Fetches all participants. `onResult(true)` when a non-empty list was stored; otherwise
-  /// `onResult(false)`. `onChanged()` once when the new list differs from the reference copy.
+  /// Fetches all participants. `onResult(true)` when the answer carried a non-empty list (even
+  /// when no element of it makes a record); otherwise `onResult(false)`. `onChanged()` once when
+  /// the new list differs from the reference copy.
   static void getCompetitionUserAll(int competitionId, std::function<void(bool)> onResult,
                                     std::function<void()> onChanged);
+  /// Opens competition `competitionId` for the boards: starts the match fetch without waiting
+  /// and fetches all participants; `onResult(true)` once participants arrived (the boards may
+  /// open), `onResult(false)` otherwise. What the entry and scan pages do after they have the id.
+  static void openCompetition(int competitionId, std::function<void(bool)> onResult);
   /// Fetches the top ranking; fires UpdateTopUsersDataEvent when it changed. `onDone` (may be
   /// empty) runs when the fetch has ended, whatever the outcome.
   static void getCompetitionUserTop(int competitionId, std::function<void()> onDone = {});

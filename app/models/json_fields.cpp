@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "app/models/format_error.h"
+#include "app/untils/decimal_int.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ int JsonFields::intFromText(const QJsonValue& value) {
   if (value.isDouble())
     v = integralValue(value.toDouble());
   else if (value.isString())
-    v = parseDecimal(value.toString());
+    v = parseDecimalInt(value.toString());
   if (!v) throw FormatError("Invalid integer: " + textOf(value));
   return *v;
 }
@@ -98,17 +99,4 @@ QJsonObject JsonFields::objectOrEmpty(const QJsonObject& object, const QString& 
   if (!value.isObject())
     throw FormatError("Not an object: \"" + key + "\" is " + describe(object, key));
   return value.toObject();
-}
-
-std::optional<int> JsonFields::parseDecimal(const QString& text) {
-  const QString t = text.trimmed();
-  if (t.isEmpty()) return std::nullopt;
-  int start = (t[0] == u'+' || t[0] == u'-') ? 1 : 0;
-  if (start == t.size()) return std::nullopt;
-  for (int i = start; i < t.size(); ++i)
-    if (t[i] < u'0' || t[i] > u'9') return std::nullopt;
-  bool ok = false;
-  const int v = t.toInt(&ok, 10);
-  if (!ok) return std::nullopt;
-  return v;
 }

@@ -26,6 +26,4 @@ class JsonFields {
   static QString textOrEmpty(const QJsonObject& object, const QString& key);
   /// A nested object, or an empty object when the key is absent or null.
   static QJsonObject objectOrEmpty(const QJsonObject& object, const QString& key);
-  /// Parses a decimal integer (optional sign, surrounding blanks allowed).
-  static std::optional<int> parseDecimal(const QString& text);
 };

@@ -1,5 +1,7 @@
 #include "app/models/service_answer.h"
 
+#include <QJsonDocument>
+
 #include "app/models/format_error.h"
 #include "app/models/json_fields.h"
 #include "engine/core/log.h"
@@ -32,4 +34,20 @@ QJsonArray ServiceAnswer::list(const QString& key) const {
   if (!v.isArray())
     throw FormatError("Not a list: \"data\" → \"" + key + "\" is " + JsonFields::textOf(v));
   return v.toArray();
+}
+
+QJsonObject ServiceAnswer::dataOrEmpty() const {
+  return answer_ ? answer_->value(QStringLiteral("data")).toObject() : QJsonObject();
+}
+
+std::optional<QJsonObject> ServiceAnswer::config() const {
+  if (!succeeded_) return std::nullopt;
+  const QJsonValue data = answer_->value(QStringLiteral("data"));
+  const QJsonDocument doc =
+      data.isString() ? QJsonDocument::fromJson(data.toString().toUtf8()) : QJsonDocument();
+  if (!doc.isObject()) {
+    engine::logLine(fetch_.toStdString(), QStringLiteral("configuration is not a JSON object"));
+    return std::nullopt;
+  }
+  return doc.object();
 }

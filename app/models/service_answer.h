@@ -3,11 +3,13 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <optional>
 
 #include "app/managers/http_manager.h"
 
-/// The envelope of one service answer: "code" (200 means success), "msg" and "data". Writes a
-/// log line, labelled with the fetch's name, when there is no answer or the service refused.
+/// The envelope of one service answer: "code" (200 means success), "msg" and "data". Every
+/// answer of the service is read through it. Writes a log line, labelled with the fetch's name,
+/// when there is no answer or the service refused.
 class ServiceAnswer {
  public:
   ServiceAnswer(const char* fetch, const HttpAnswer& answer);
@@ -19,8 +21,14 @@ class ServiceAnswer {
   QString message() const;
   /// "data" as an object; throws FormatError when it is not one.
   QJsonObject data() const;
+  /// "data" as an object, or an empty object when it is not one (for readers that treat every
+  /// missing field alike).
+  QJsonObject dataOrEmpty() const;
   /// "data" → `key` as an array; throws FormatError when it is not one.
   QJsonArray list(const QString& key) const;
+  /// The configuration of a successful getConfigAll answer: "data" is a JSON text holding an
+  /// object. Nothing (and a log line) when the answer failed or the text is not an object.
+  std::optional<QJsonObject> config() const;
 
  private:
   QString fetch_;

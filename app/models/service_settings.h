@@ -3,7 +3,8 @@
 #include <QString>
 #include <chrono>
 
-/// Settings of the service client and the data model, one set per application context. There is
+/// Settings of the service client, the data model and the login screens, one set per application
+/// context. There is
 /// no configuration file: these defaults point at the stand-in competition service on loopback,
 /// and the host may override them at start (its --service-url option sets `baseUrl`). The service
 /// client reads them for every request, so a change applies to the next request. Touched only on
@@ -12,16 +13,21 @@ class ServiceSettings {
  public:
   /// Service address up to and including the script path "/api.php".
   QString baseUrl = QStringLiteral("http://127.0.0.1:18642/api.php");
-  QString appId = QStringLiteral("zv_app");
+  QString appId = QStringLiteral("2188371");
   /// Sent in every request's query; never written to a log.
-  QString appSecret = QStringLiteral("zv_secret_dev");
+  QString appSecret = QStringLiteral("Qm7tVx2KpLw9RbZc4NeYh8Ud3FsGj6Ta");
   QString language = QStringLiteral("zh");
   /// Picture shown for a participant whose answer carries no current entry: a full address, or a
   /// path beginning with "/" on the service's host (so it follows `baseUrl`).
   QString defaultPicture = QStringLiteral("/images/default.png");
+  /// The maker's ownership notice under the login title; its default is the text of
+  /// "assets/ownership_notice.txt".
+  QString ownershipNotice = defaultOwnershipNotice();
   /// Connect and receive time-out of every request.
   std::chrono::milliseconds timeout{20000};
 
   /// `defaultPicture` as a full address.
   QString defaultPictureUrl() const;
+  /// The text of "assets/ownership_notice.txt" without its line end; empty when it is missing.
+  static QString defaultOwnershipNotice();
 };

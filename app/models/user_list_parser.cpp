@@ -6,6 +6,7 @@
 #include "app/models/format_error.h"
 #include "app/models/json_fields.h"
 #include "app/models/vos/user_vo.h"
+#include "app/untils/decimal_int.h"
 
 QJsonObject UserListParser::elementAt(const QJsonArray& list, qsizetype index) {
   const QJsonValue v = list.at(index);
@@ -58,7 +59,7 @@ int UserListParser::slotOf(const QJsonObject& element, int letters) {
     throw FormatError(QStringLiteral("Invalid slot: \"contest\" is absent"));
   const QString text = JsonFields::textOf(contest);
   const auto slot =
-      text.size() > letters ? JsonFields::parseDecimal(text.mid(letters)) : std::optional<int>();
+      text.size() > letters ? parseDecimalInt(text.mid(letters)) : std::optional<int>();
   if (!slot) throw FormatError("Invalid slot: \"contest\" is " + text);
   return *slot;
 }

@@ -71,9 +71,7 @@ class LoginPage::FieldBox : public QGraphicsItem {
 
 // ---- LoginPage -------------------------------------------------------------------------------
 
-LoginPage::LoginPage(engine::Scheduler& scheduler)
-    : Page(scheduler), alive_(std::make_shared<engine::CancelState>()) {
-  scope().adopt(engine::Handle(alive_));
+LoginPage::LoginPage(engine::Scheduler& scheduler) : Page(scheduler) {
   backdrop_ = new LoginBackdrop(false, this);
   box_ = new FieldBox(this);
 
@@ -166,26 +164,13 @@ void LoginPage::onEnterKey() {
     MyConsts::showOkToast(kBadCode);
     return;
   }
-  auto alive = alive_;
-  DataModel::getCompetitionDetail(*code, [this, alive](DataModel::DetailResult result) {
-    if (alive->cancelled) return;
-    // A refused detail still loads the competition that was open before, as the boards expect.
+  DataModel::getCompetitionDetail(*code, scope().guard([this](DataModel::DetailResult result) {
+    // A refused detail still loads the competition that was open before, as the boards
+    // expect.
     if (result == DataModel::DetailResult::failed) return;
-    fetchCompetition();
-  });
-}
-
-void LoginPage::fetchCompetition() {
-  const int id = MyConsts::competitionId();
-  engine::logLine("competitionId", QString::number(id));
-  DataModel::getCompetitionGetMatch(id);
-  auto alive = alive_;
-  DataModel::getCompetitionUserAll(
-      id,
-      [this, alive](bool ok) {
-        if (!alive->cancelled) getDataBack(ok);
-      },
-      [] {});
+    DataModel::openCompetition(MyConsts::competitionId(),
+                               scope().guard([this](bool ok) { getDataBack(ok); }));
+  }));
 }
 
 void LoginPage::getDataBack(bool ok) {

@@ -67,7 +67,6 @@ class LoginPage : public engine::Page {
 
  private:
   class FieldBox;
-  void fetchCompetition();
   void takeFocus();
 
   LoginBackdrop* backdrop_;
@@ -75,5 +74,4 @@ class LoginPage : public engine::Page {
   QGraphicsProxyWidget* proxy_;
   CodeLineEdit* loginControl_;
   TapArea* scanButton_;
-  std::shared_ptr<engine::CancelState> alive_;
 };

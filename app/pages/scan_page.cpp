@@ -79,10 +79,7 @@ class ScanPage::Label : public QGraphicsItem {
 // ---- ScanPage --------------------------------------------------------------------------------
 
 ScanPage::ScanPage(engine::Scheduler& scheduler, ScannerFactory factory)
-    : Page(scheduler),
-      factory_(std::move(factory)),
-      alive_(std::make_shared<engine::CancelState>()) {
-  scope().adopt(engine::Handle(alive_));
+    : Page(scheduler), factory_(std::move(factory)) {
   if (!factory_) {
     factory_ = [&scheduler] { return std::make_unique<QrScannerCamera>(scheduler); };
   }
@@ -154,6 +151,21 @@ void ScanPage::onLayout(QSizeF viewSize) {
 }
 
 void ScanPage::onOpen() {
+  startScanner();
+}
+
+void ScanPage::onCovered() {
+  // Under the boards the page would keep the camera open and decode every frame; release it (the
+  // camera page may need the device) and open it again when the page is on top.
+  stopScanner();
+}
+
+void ScanPage::onUncovered() {
+  startScanner();
+}
+
+void ScanPage::startScanner() {
+  if (cameraController_) return;
   cameraController_ = factory_();
   QGraphicsItem* picture = cameraController_->preview();
   picture->setParentItem(this);
@@ -170,6 +182,10 @@ void ScanPage::onOpen() {
 }
 
 void ScanPage::onClose() {
+  stopScanner();
+}
+
+void ScanPage::stopScanner() {
   // Releasing the controller stops the camera and takes its picture off the page.
   if (cameraController_) cameraController_->setListener({});
   cameraController_.reset();
@@ -217,14 +233,7 @@ void ScanPage::onDetect(const QStringList& texts) {
     return;
   }
   MyConsts::competitionId() = *id;
-  DataModel::getCompetitionGetMatch(*id);
-  auto alive = alive_;
-  DataModel::getCompetitionUserAll(
-      *id,
-      [this, alive](bool ok) {
-        if (!alive->cancelled) getDataBack(ok);
-      },
-      [] {});
+  DataModel::openCompetition(*id, scope().guard([this](bool ok) { getDataBack(ok); }));
 }
 
 void ScanPage::getDataBack(bool ok) {
@@ -237,10 +246,8 @@ void ScanPage::getDataBack(bool ok) {
 
 void ScanPage::showWrongCard() {
   const quint64 generation = lockGeneration_;
-  auto alive = alive_;
-  auto* card = new ToastFactory(kWrongCard, kWrongCardButton, [this, alive, generation] {
-    if (!alive->cancelled) releaseLock(generation);
-  });
+  auto* card = new ToastFactory(kWrongCard, kWrongCardButton,
+                                scope().guard([this, generation] { releaseLock(generation); }));
   // Closing the card by its barrier must not leave the page deaf: the lock goes with the card.
   QObject::connect(card, &QObject::destroyed, this,
                    [this, generation] { releaseLock(generation); });

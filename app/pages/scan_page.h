@@ -63,6 +63,8 @@ class ScanPage : public engine::Page {
  protected:
   void onOpen() override;
   void onClose() override;
+  void onCovered() override;
+  void onUncovered() override;
   void onLayout(QSizeF viewSize) override;
   void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
   void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
@@ -72,6 +74,8 @@ class ScanPage : public engine::Page {
   void onScannerState(QrScanner::State state);
   void onScannerError(QrScanner::Error error);
   void showWrongCard();
+  void startScanner();
+  void stopScanner();
   void releaseLock(quint64 generation);
 
   ScannerFactory factory_;
@@ -82,5 +86,4 @@ class ScanPage : public engine::Page {
   TapArea* backButton_;
   bool locked_ = false;
   quint64 lockGeneration_ = 0;
-  std::shared_ptr<engine::CancelState> alive_;
 };

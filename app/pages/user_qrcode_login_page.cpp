@@ -9,11 +9,13 @@
 #include "app/managers/http_manager.h"
 #include "app/managers/http_ports.h"
 #include "app/managers/router_manager.h"
+#include "app/models/service_answer.h"
 #include "app/pages/parts/asset_image.h"
 #include "app/pages/parts/cover_image.h"
 #include "app/pages/parts/soft_shadow.h"
 #include "app/pages/parts/spinner.h"
 #include "app/untils/app_forced_upgrade_data.h"
+#include "app/untils/decimal_int.h"
 #include "app/untils/fonts.h"
 #include "app/untils/img_toast_factory.h"
 #include "app/untils/my_consts.h"
@@ -23,100 +25,10 @@
 
 namespace {
 
-constexpr double kLogoWidth = 310;
-constexpr double kLogoGap = 60;
-constexpr double kBandGap = 60;
-constexpr double kHintGap = 40;
-constexpr double kCornerInset = 30;
-constexpr double kTopIconsShare = 0.3;
 constexpr double kBoxSize = 200;
 constexpr double kBoxRadius = 15;
 
-double textHeight(const QFont& font, const QString& text) {
-  return QFontMetricsF(font).boundingRect(QRectF(0, 0, 1920, 1e5), Qt::AlignHCenter, text).height();
-}
-
-// The "data" of a configuration answer is a JSON text; nothing when it is not an object.
-std::optional<QJsonObject> configData(const QJsonObject& answer) {
-  const QJsonValue data = answer.value(QStringLiteral("data"));
-  if (!data.isString()) return std::nullopt;
-  const QJsonDocument doc = QJsonDocument::fromJson(data.toString().toUtf8());
-  if (!doc.isObject()) return std::nullopt;
-  return doc.object();
-}
-
-bool succeeded(const std::optional<QJsonObject>& answer) {
-  if (!answer) return false;
-  const QJsonValue code = answer->value(QStringLiteral("code"));
-  return code.isDouble() && code.toDouble() == 200;
-}
-
 }  // namespace
-
-// ---- LoginBackdrop ---------------------------------------------------------------------------
-
-LoginBackdrop::LoginBackdrop(bool hintVisible, QGraphicsItem* parent)
-    : QGraphicsItem(parent),
-      hintVisible_(hintVisible),
-      background_(assetImage(QStringLiteral("assets/images/login_bg.jpg"))),
-      logo_(assetImage(QStringLiteral("assets/images/login_icon.png"))),
-      topIconsImage_(assetImage(QStringLiteral("assets/images/login_top_icons.png"))),
-      titleFont_(appFont("HarmonyOS Sans SC", 36, 400)),
-      noticeFont_(appFont("HarmonyOS Sans SC", 30, 400)),
-      hintFont_(appFont("HarmonyOS Sans SC", 28, 400)) {
-  layout();
-}
-
-void LoginBackdrop::setViewSize(QSizeF size) {
-  prepareGeometryChange();
-  size_ = size;
-  layout();
-}
-
-void LoginBackdrop::layout() {
-  const double logoHeight =
-      logo_.isNull() ? kLogoWidth * 0.4 : kLogoWidth * logo_.height() / logo_.width();
-  const double titleH = textHeight(titleFont_, kTitle);
-  const double noticeH = textHeight(noticeFont_, ownershipNotice);
-  const double hintH = textHeight(hintFont_, kHint);
-  const double column =
-      logoHeight + kLogoGap + titleH + noticeH + kBandGap + kBandHeight + kHintGap + hintH;
-  const double w = size_.width();
-  double y = (size_.height() - column) / 2;
-  logoRect_ = QRectF((w - kLogoWidth) / 2, y, kLogoWidth, logoHeight);
-  y += logoHeight + kLogoGap;
-  title_ = QRectF(0, y, w, titleH);
-  y += titleH;
-  notice_ = QRectF(0, y, w, noticeH);
-  y += noticeH + kBandGap;
-  band_ = QRectF(0, y, w, kBandHeight);
-  y += kBandHeight + kHintGap;
-  hint_ = QRectF(0, y, w, hintH);
-
-  const double iconsWidth = w * kTopIconsShare;
-  const double iconsHeight =
-      topIconsImage_.isNull() ? 0 : iconsWidth * topIconsImage_.height() / topIconsImage_.width();
-  topIcons_ = QRectF(w - kCornerInset - iconsWidth, kCornerInset, iconsWidth, iconsHeight);
-}
-
-void LoginBackdrop::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
-  p->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-  if (background_.isNull())
-    p->fillRect(boundingRect(), Qt::white);
-  else
-    drawImageCover(*p, background_, boundingRect());
-  if (!logo_.isNull()) p->drawImage(logoRect_, logo_);
-  if (!topIconsImage_.isNull()) p->drawImage(topIcons_, topIconsImage_);
-  p->setPen(Qt::black);
-  p->setFont(titleFont_);
-  p->drawText(title_, Qt::AlignHCenter | Qt::AlignTop, kTitle);
-  p->setFont(noticeFont_);
-  p->drawText(notice_, Qt::AlignHCenter | Qt::AlignTop, ownershipNotice);
-  if (hintVisible_) {
-    p->setFont(hintFont_);
-    p->drawText(hint_, Qt::AlignHCenter | Qt::AlignTop, kHint);
-  }
-}
 
 // ---- QR-code box -----------------------------------------------------------------------------
 
@@ -163,9 +75,7 @@ class UserQrcodeLoginPage::QrBox : public QGraphicsItem {
 
 // ---- UserQrcodeLoginPage ---------------------------------------------------------------------
 
-UserQrcodeLoginPage::UserQrcodeLoginPage(engine::Scheduler& scheduler)
-    : Page(scheduler), alive_(std::make_shared<engine::CancelState>()) {
-  scope().adopt(engine::Handle(alive_));
+UserQrcodeLoginPage::UserQrcodeLoginPage(engine::Scheduler& scheduler) : Page(scheduler) {
   backdrop_ = new LoginBackdrop(true, this);
   box_ = new QrBox(this);
 }
@@ -196,16 +106,13 @@ void UserQrcodeLoginPage::onOpen() {
 }
 
 void UserQrcodeLoginPage::_getGPLogin() {
-  auto alive = alive_;
   HttpManager::getInstance().post(
       HttpPorts::getConfigAll(), {{QStringLiteral("name"), QStringLiteral("gp_login")}},
-      [this, alive](const HttpAnswer& answer) {
-        if (alive->cancelled || !succeeded(answer)) return;
-        const auto config = configData(*answer);
-        if (!config) {
-          engine::logLine("_getGPLogin", QStringLiteral("configuration is not a JSON object"));
-          return;
-        }
+      scope().guard([this](const HttpAnswer& answer) {
+        const ServiceAnswer reply("_getGPLogin", answer);
+        if (!reply.succeeded()) return;
+        const auto config = reply.config();
+        if (!config) return;
         const QJsonValue allow = config->value(QStringLiteral("allowLogin"));
         engine::logLine("allowLogin", allow.toVariant().toString());
         if (allow.isString() && allow.toString() == QLatin1String("1")) {
@@ -213,54 +120,49 @@ void UserQrcodeLoginPage::_getGPLogin() {
           return;
         }
         MyConsts::showDialog(new ToastFactory(kNoPermission, kNoPermissionButton, {}));
-      });
+      }));
 }
 
 void UserQrcodeLoginPage::getQrcode() {
-  auto alive = alive_;
   HttpManager::getInstance().post(
       HttpPorts::loginQrcode(), {{QStringLiteral("login_source"), QStringLiteral("Mac")}},
-      [this, alive](const HttpAnswer& answer) {
-        if (alive->cancelled || !answer) return;
-        if (!succeeded(answer)) {
-          const QString msg = answer->value(QStringLiteral("msg")).toString();
-          engine::logLine("getQrcode refused", msg);
-          if (!msg.isEmpty()) MyConsts::showOkToast(msg);
+      scope().guard([this](const HttpAnswer& answer) {
+        const ServiceAnswer reply("getQrcode", answer);
+        if (reply.noAnswer()) return;
+        if (!reply.succeeded()) {
+          if (!reply.message().isEmpty()) MyConsts::showOkToast(reply.message());
           return;
         }
-        const QJsonObject data = answer->value(QStringLiteral("data")).toObject();
+        const QJsonObject data = reply.dataOrEmpty();
         const QJsonValue qrcode = data.value(QStringLiteral("qrcode"));
-        bool numeric = false;
-        const int id = data.value(QStringLiteral("id")).toString().toInt(&numeric);
-        if (!qrcode.isString() || !numeric) {
+        const auto id = parseDecimalInt(data.value(QStringLiteral("id")).toString());
+        if (!qrcode.isString() || !id) {
           engine::logLine("getQrcode error", QStringLiteral("no QR-code address or id"));
           return;
         }
         qrcode_ = qrcode.toString();
-        id_ = id;
+        id_ = *id;
         ++attempt_;
         box_->showPicture(qrcode_);
         pollTimer_.cancel();
         pollTimer_ = scope().every(kPollPeriod, [this] { checkLogin(); });
-      });
+      }));
 }
 
 void UserQrcodeLoginPage::checkLogin() {
   if (!id_) return;
-  auto alive = alive_;
   const int attempt = attempt_;
-  HttpManager::getInstance().post(HttpPorts::queryLoginQrcode(),
-                                  {{QStringLiteral("id"), qint64(*id_)}},
-                                  [this, alive, attempt](const HttpAnswer& answer) {
-                                    if (alive->cancelled) return;
-                                    onPoll(attempt, answer);
-                                  });
+  HttpManager::getInstance().post(
+      HttpPorts::queryLoginQrcode(), {{QStringLiteral("id"), qint64(*id_)}},
+      scope().guard([this, attempt](const HttpAnswer& answer) { onPoll(attempt, answer); }));
 }
 
-void UserQrcodeLoginPage::onPoll(int attempt, const std::optional<QJsonObject>& answer) {
+void UserQrcodeLoginPage::onPoll(int attempt, const HttpAnswer& answer) {
   // Polls overlap; once one of them ended this attempt, the others' answers are stale.
-  if (attempt != attempt_ || !pollTimer_.active() || !succeeded(answer)) return;
-  const QJsonObject data = answer->value(QStringLiteral("data")).toObject();
+  if (attempt != attempt_ || !pollTimer_.active()) return;
+  const ServiceAnswer reply("checkLogin", answer);
+  if (!reply.succeeded()) return;
+  const QJsonObject data = reply.dataOrEmpty();
   const QJsonValue create = data.value(QStringLiteral("is_create_competition"));
   if (create.isDouble() && create.toDouble() == 1) {
     const QJsonValue token = data.value(QStringLiteral("token"));
@@ -270,10 +172,6 @@ void UserQrcodeLoginPage::onPoll(int attempt, const std::optional<QJsonObject>& 
     return;
   }
   pollTimer_.cancel();
-  auto alive = alive_;
   // The close area is the only way out, so closing always brings a new QR code and polling.
-  MyConsts::showDialog(new ImgToastFactory([this, alive] {
-                         if (!alive->cancelled) getQrcode();
-                       }),
-                       false);
+  MyConsts::showDialog(new ImgToastFactory(scope().guard([this] { getQrcode(); })), false);
 }

@@ -11,6 +11,8 @@
 #include "app/app_context.h"
 #include "app/managers/http_manager.h"
 #include "app/managers/http_ports.h"
+#include "app/models/service_answer.h"
+#include "app/untils/decimal_int.h"
 #include "app/untils/my_consts.h"
 #include "app/untils/toast_upgrade_factory.h"
 #include "engine/core/log.h"
@@ -21,14 +23,6 @@
 namespace {
 
 const QString kMessage = QStringLiteral("App又有新版本了！更多优化功能，快去更新吧！");
-
-// A decimal integer with an optional sign and nothing else.
-std::optional<long long> decimal(const QString& text) {
-  bool ok = false;
-  const long long v = text.toLongLong(&ok, 10);
-  if (!ok || text.trimmed() != text) return std::nullopt;
-  return v;
-}
 
 UpgradeState& state() {
   return app::AppContext::current().upgrade();
@@ -63,29 +57,14 @@ bool AppForcedUpgradeData::isDownloading() {
   return state().downloading;
 }
 
-std::optional<QJsonObject> AppForcedUpgradeData::configOf(
-    const std::optional<QJsonObject>& answer) {
-  if (!answer) return std::nullopt;
-  const QJsonValue code = answer->value(QStringLiteral("code"));
-  if (!code.isDouble() || code.toDouble() != 200) return std::nullopt;
-  const QJsonValue data = answer->value(QStringLiteral("data"));
-  if (!data.isString()) return std::nullopt;
-  const QJsonDocument doc = QJsonDocument::fromJson(data.toString().toUtf8());
-  if (!doc.isObject()) return std::nullopt;
-  return doc.object();
-}
-
 void AppForcedUpgradeData::checkUpgradeApp(engine::Page* context) {
   QPointer<engine::Page> page(context);
   HttpManager::getInstance().post(
       HttpPorts::getConfigAll(),
       {{QStringLiteral("name"), QStringLiteral("vantorq_forced_upgrade")}},
       [page](const HttpAnswer& answer) {
-        const auto config = configOf(answer);
-        if (!config) {
-          engine::logLine("checkUpgradeApp", QStringLiteral("no update configuration"));
-          return;
-        }
+        const auto config = ServiceAnswer("checkUpgradeApp", answer).config();
+        if (!config) return;
         onConfig(*config, page && !page->scope().closed());
       });
 }
@@ -108,6 +87,7 @@ void AppForcedUpgradeData::onConfig(const QJsonObject& config, bool contextOpen)
   auto* card = new ToastUpgradeFactory(
       kMessage, QStringLiteral("立即更新"), QStringLiteral("取消"), [] { startUpdate(); }, [] {},
       isForcedUpgrade());
+  state().dialog = card;
   MyConsts::showDialog(card, !isForcedUpgrade());
 }
 
@@ -126,8 +106,8 @@ std::optional<bool> AppForcedUpgradeData::isUpgrade(const QString& current, cons
   const QStringList theirs = other.split('.');
   for (qsizetype i = 0; i < mine.size(); ++i) {
     if (i >= theirs.size()) return std::nullopt;
-    const auto a = decimal(mine[i]);
-    const auto b = decimal(theirs[i]);
+    const auto a = parseDecimalInt(mine[i]);
+    const auto b = parseDecimalInt(theirs[i]);
     if (!a || !b) return std::nullopt;
     if (*a < *b) return true;
     if (*b < *a) return false;
@@ -219,9 +199,15 @@ void AppForcedUpgradeData::revealAndQuit(const QString& target) {
                                        std::function<void(const engine::RevealResult&)> done) {
                                       engine::revealFile(path, std::move(done));
                                     };
-  reveal(target, [](const engine::RevealResult& r) {
+  reveal(target, [target](const engine::RevealResult& r) {
     if (!r.ok) {
       engine::logText("打开 Finder 失败: " + r.error);
+      // Nothing showed the archive: say where it is and let the operator close the dialog; the
+      // application keeps running.
+      if (auto* card = qobject_cast<ToastUpgradeFactory*>(state().dialog.data()))
+        card->showSaved(target);
+      else
+        MyConsts::showOkToast(QStringLiteral("安装包已保存到：") + target);
       return;
     }
     engine::logLine("downloadInApp revealed", r.how);

@@ -61,10 +61,6 @@ class AppForcedUpgradeData {
   /// True while a download runs.
   static bool isDownloading();
 
-  /// Reads the configuration object out of a getConfigAll answer ("data" is a JSON text); nothing
-  /// when there is no answer, "code" is not 200 or the text is not a JSON object.
-  static std::optional<QJsonObject> configOf(const std::optional<QJsonObject>& answer);
-
  private:
   static void onConfig(const QJsonObject& config, bool contextOpen);
   static void onProgress(qint64 received, qint64 total);

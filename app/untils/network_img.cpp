@@ -19,6 +19,9 @@ NetwordImg::NetwordImg(QString url, QSizeF size, QGraphicsItem* parent)
   const double d = std::clamp(std::min(size.width(), size.height()) * 0.4, 10.0, 40.0);
   spinner_ = new Spinner(d, kSpinnerColour, std::max(2.0, d / 10), this);
   placeSpinner();
+  // Built under a parent that is already in a scene, the item never hears ItemSceneHasChanged:
+  // the base class joined the scene before this class existed.
+  if (scene()) start();
 }
 
 NetwordImg::~NetwordImg() {

@@ -25,7 +25,7 @@ class NetwordImg : public QGraphicsObject {
   static inline const QString errorPicture = QStringLiteral("assets/images/error_icon_img.png");
 
   /// A box of `size` design units showing the picture at `url`. Loading starts once the item is
-  /// in a scene.
+  /// in a scene (at once when `parent` already is).
   NetwordImg(QString url, QSizeF size, QGraphicsItem* parent = nullptr);
   ~NetwordImg() override;
 

@@ -64,6 +64,22 @@ BigPurpleBtn* ToastUpgradeFactory::cancelButton() const {
   return area_ == Area::Buttons ? cancel_ : nullptr;
 }
 
+BigPurpleBtn* ToastUpgradeFactory::closeButton() const {
+  return area_ == Area::Saved ? close_ : nullptr;
+}
+
+void ToastUpgradeFactory::showSaved(const QString& path) {
+  savedNote_ = QStringLiteral("安装包已保存到：\n") + path;
+  if (!close_) {
+    close_ = new BigPurpleBtn(
+        kCloseLabel, kButtonWidth, kButtonHeight, [] { MyConsts::closeDialog(); }, this);
+  }
+  sweepTimer_.cancel();
+  area_ = Area::Saved;
+  layoutArea();
+  update();
+}
+
 QString ToastUpgradeFactory::progressText() const {
   if (progress_ < 0) return QStringLiteral("下载中…");
   return QString::number(std::lround(progress_)) + "%";
@@ -82,6 +98,7 @@ void ToastUpgradeFactory::onCancelTap() {
 
 void ToastUpgradeFactory::setProgress(double value) {
   progress_ = value;
+  if (area_ == Area::Saved) return;
   const Area next = value == 0 ? Area::Buttons : value < 0 ? Area::Indeterminate : Area::Progress;
   if (next == Area::Indeterminate && !sweepTimer_.active()) {
     sweepTimer_ = scope_.every(kSweepTick, [this] {
@@ -102,6 +119,7 @@ void ToastUpgradeFactory::setProgress(double value) {
 
 double ToastUpgradeFactory::areaHeight() const {
   if (area_ == Area::Buttons) return kButtonHeight;
+  if (area_ == Area::Saved) return savedNoteHeight() + kPercentGap + kButtonHeight;
   return QFontMetricsF(percentFont_).height() + kPercentGap + kBarHeight;
 }
 
@@ -114,12 +132,23 @@ void ToastUpgradeFactory::layoutArea() {
   const bool buttons = area_ == Area::Buttons;
   update_->setVisible(buttons);
   if (cancel_) cancel_->setVisible(buttons);
+  if (close_) {
+    close_->setVisible(area_ == Area::Saved);
+    close_->setPos(-kButtonWidth / 2, areaTop + savedNoteHeight() + kPercentGap);
+  }
   if (forced_) {
     update_->setPos(-kButtonWidth / 2, areaTop);
   } else {
     cancel_->setPos(left + kButtonInset, areaTop);
     update_->setPos(left + width - kButtonInset - kButtonWidth, areaTop);
   }
+}
+
+double ToastUpgradeFactory::savedNoteHeight() const {
+  const double textWidth = MyConsts::toastWidth() - 2 * kTextMargin;
+  return QFontMetricsF(messageFont_)
+      .boundingRect(QRectF(0, 0, textWidth, 1e5), kMessageFlags | Qt::TextWrapAnywhere, savedNote_)
+      .height();
 }
 
 QRectF ToastUpgradeFactory::boundingRect() const {
@@ -157,6 +186,13 @@ void ToastUpgradeFactory::paint(QPainter* p, const QStyleOptionGraphicsItem*, QW
                      messageHeight_),
               kMessageFlags, message_);
   if (area_ == Area::Buttons) return;
+  if (area_ == Area::Saved) {
+    p->setPen(QColor::fromRgba(kPercentColor));
+    p->drawText(QRectF(card.left() + kTextMargin, top() + kTopGap + messageHeight_ + kAreaGap,
+                       card.width() - 2 * kTextMargin, savedNoteHeight()),
+                kMessageFlags | Qt::TextWrapAnywhere, savedNote_);
+    return;
+  }
 
   const QRectF bar = barRect();
   p->setFont(percentFont_);

@@ -17,7 +17,8 @@ class BigPurpleBtn;
 class ToastUpgradeFactory : public QGraphicsObject {
   Q_OBJECT
  public:
-  enum class Area { Buttons, Progress, Indeterminate };
+  enum class Area { Buttons, Progress, Indeterminate, Saved };
+  static inline const QString kCloseLabel = QStringLiteral("知道了");
 
   static constexpr QRgb kMessageColor = 0xFF171717;
   static constexpr QRgb kPercentColor = 0xFF252628;
@@ -43,6 +44,14 @@ class ToastUpgradeFactory : public QGraphicsObject {
   /// The buttons; nullptr when not shown (the cancel button never is on a forced update).
   BigPurpleBtn* updateButton() const;
   BigPurpleBtn* cancelButton() const;
+  /// The button that closes the dialog once the archive is saved; nullptr before.
+  BigPurpleBtn* closeButton() const;
+  /// Where the archive was saved, as the card shows it; empty before showSaved.
+  const QString& savedNote() const { return savedNote_; }
+
+  /// The archive is at `path` but could not be shown in a file manager: the card names the path
+  /// in place of the progress and offers a button that closes it, forced or not.
+  void showSaved(const QString& path);
   /// The bar's rectangle and its filled part, in this item's coordinates.
   QRectF barRect() const;
   QRectF fillRect() const;
@@ -63,12 +72,15 @@ class ToastUpgradeFactory : public QGraphicsObject {
   void setProgress(double value);
   void layoutArea();
   double areaHeight() const;
+  double savedNoteHeight() const;
   double top() const { return -height_ / 2; }
 
   QString message_;
+  QString savedNote_;
   std::function<void()> onUpdate_;
   std::function<void()> onCancel_;
   bool forced_;
+  BigPurpleBtn* close_ = nullptr;
   QFont messageFont_;
   QFont percentFont_;
   double messageHeight_ = 0;

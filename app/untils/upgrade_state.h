@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -34,6 +35,8 @@ struct UpgradeState {
   bool isAppUpgrade = false;
   UpgradePlatform platform;
 
+  /// The update dialog on screen, if any.
+  QPointer<QObject> dialog;
   bool downloading = false;
   engine::Handle download;
   std::shared_ptr<engine::Downloader> downloader;

@@ -20,6 +20,7 @@ void Scope::prune() {
 
 void Scope::close() {
   closed_ = true;
+  open_->cancelled = true;
   auto handles = std::move(handles_);
   handles_.clear();
   for (auto& h : handles) h.cancel();

@@ -73,8 +73,10 @@ bool Navigator::pushNamed(const QString& name, const QVariantList& arguments) {
     if (s == AnimationStatus::Completed) hideCovered();
   });
 
+  Page* below = stack_.empty() ? nullptr : stack_.back().page.get();
   stack_.push_back(Entry{std::move(page), std::move(fade)});
   raw->open(name, viewSize_);
+  if (below) below->setCovered(true);
   if (duration.count() <= 0) {
     fadeRaw->setValue(1);
     raw->setOpacity(1);
@@ -94,6 +96,7 @@ bool Navigator::pop() {
   Page* below = stack_.back().page.get();
   below->setVisible(true);
   retire(std::move(top));
+  below->setCovered(false);
   if (routeListener_) routeListener_(below->routeName());
   return true;
 }

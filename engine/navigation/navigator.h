@@ -24,7 +24,8 @@ struct NavigatorOptions {
 };
 
 /// A stack of pages pushed by route name, with cross-fade transitions. Pages stay alive under
-/// newer ones (hidden once covered) until popped or trimmed by the history limit.
+/// newer ones (hidden once covered) until popped or trimmed by the history limit. The page under a
+/// pushed one is told it is covered, and told again when it is on top once more.
 class Navigator {
  public:
   Navigator(QGraphicsScene& scene, Scheduler& scheduler, std::vector<RouteEntry> routes,

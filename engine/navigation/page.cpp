@@ -26,6 +26,15 @@ void Page::close() {
   scope_->close();
 }
 
+void Page::setCovered(bool covered) {
+  if (!opened_ || closed_ || covered == covered_) return;
+  covered_ = covered;
+  if (covered)
+    onCovered();
+  else
+    onUncovered();
+}
+
 void Page::setViewSize(QSizeF size) {
   if (size == viewSize_) return;
   prepareGeometryChange();

@@ -21,6 +21,8 @@ class Page : public QGraphicsObject {
   Scope& scope() { return *scope_; }
   /// Visible canvas size in design units (1920 wide).
   QSizeF viewSize() const { return viewSize_; }
+  /// True while another page lies above this one in the stack.
+  bool covered() const { return covered_; }
 
   QRectF boundingRect() const override { return QRectF(QPointF(0, 0), viewSize_); }
   void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
@@ -32,18 +34,25 @@ class Page : public QGraphicsObject {
   virtual void onClose() {}
   /// The visible canvas changed size; lay children out again.
   virtual void onLayout(QSizeF viewSize) { Q_UNUSED(viewSize); }
+  /// Another page was pushed over this one: let go of what only an uncovered page needs (a
+  /// camera, a polling timer). The page stays open.
+  virtual void onCovered() {}
+  /// The page above was removed: this one is on top again.
+  virtual void onUncovered() {}
 
  private:
   friend class Navigator;
   void open(const QString& routeName, QSizeF viewSize);
   void close();
   void setViewSize(QSizeF size);
+  void setCovered(bool covered);
 
   std::unique_ptr<Scope> scope_;
   QString routeName_;
   QSizeF viewSize_{1920, 1080};
   bool opened_ = false;
   bool closed_ = false;
+  bool covered_ = false;
 };
 
 }  // namespace engine

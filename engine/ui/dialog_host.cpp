@@ -1,17 +1,21 @@
 #include "engine/ui/dialog_host.h"
 
 #include <QGraphicsSceneMouseEvent>
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace engine {
 
 namespace {
-/// Covers the canvas, swallows every pointer event, and reports taps.
+/// Covers the canvas, swallows every pointer event and every key that reaches it while it holds
+/// the keyboard focus, and reports taps and Esc.
 class Barrier : public QGraphicsObject {
  public:
-  Barrier(QColor color, std::function<void()> onTap) : color_(color), onTap_(std::move(onTap)) {
+  Barrier(QColor color, std::function<void()> onTap, std::function<void()> onEscape)
+      : color_(color), onTap_(std::move(onTap)), onEscape_(std::move(onEscape)) {
     setAcceptedMouseButtons(Qt::AllButtons);
     setAcceptTouchEvents(true);
+    setFlag(ItemIsFocusable);
   }
   void setSize(QSizeF s) {
     prepareGeometryChange();
@@ -28,10 +32,21 @@ class Barrier : public QGraphicsObject {
     e->accept();
     if (onTap_ && boundingRect().contains(e->pos())) onTap_();
   }
+  void keyPressEvent(QKeyEvent* e) override {
+    // F11 still belongs to the window (fullscreen); every other key stops here.
+    if (e->key() == Qt::Key_F11) {
+      e->ignore();
+      return;
+    }
+    e->accept();
+    if (e->key() == Qt::Key_Escape && !e->isAutoRepeat() && onEscape_) onEscape_();
+  }
+  void keyReleaseEvent(QKeyEvent* e) override { e->setAccepted(e->key() != Qt::Key_F11); }
 
  private:
   QColor color_;
   std::function<void()> onTap_;
+  std::function<void()> onEscape_;
   QSizeF size_{1920, 1080};
 };
 }  // namespace
@@ -45,9 +60,14 @@ struct DialogHost::Layer {
 };
 
 DialogHost::DialogHost(QGraphicsScene& scene, Scheduler& scheduler, double z)
-    : scene_(&scene), scheduler_(&scheduler), z_(z) {}
+    : scene_(&scene), scheduler_(&scheduler), z_(z) {
+  focusWatch_ = QObject::connect(
+      &scene, &QGraphicsScene::focusItemChanged,
+      [this](QGraphicsItem* now, QGraphicsItem*, Qt::FocusReason) { onFocusChanged(now); });
+}
 
 DialogHost::~DialogHost() {
+  QObject::disconnect(focusWatch_);
   for (auto& l : layers_) {
     l->anim.reset();
     if (l->content && l->content->scene()) scene_->removeItem(l->content.get());
@@ -68,10 +88,11 @@ void DialogHost::open(QGraphicsItem* content, DialogOptions options) {
   auto layer = std::make_shared<Layer>();
   std::weak_ptr<Layer> weak = layer;
   const bool dismissible = options.barrierDismissible;
-  layer->barrier = std::make_unique<Barrier>(options.barrierColor, [this, weak, dismissible] {
+  auto dismiss = [this, weak, dismissible] {
     if (!dismissible) return;
     if (auto l = weak.lock()) close(l);
-  });
+  };
+  layer->barrier = std::make_unique<Barrier>(options.barrierColor, dismiss, dismiss);
   layer->content.reset(content);
   layer->options = std::move(options);
   if (!layer->options.transition) {
@@ -93,8 +114,55 @@ void DialogHost::open(QGraphicsItem* content, DialogOptions options) {
   });
   raw->barrier->setOpacity(0);
   raw->options.transition(*content, 0);
+  // The first dialog remembers where the keyboard was; it goes back there when the last closes.
+  if (count() == 0) rememberFocus(scene_->focusItem());
   layers_.push_back(layer);
+  focusTop();
   anim->forward();
+}
+
+DialogHost::Layer* DialogHost::topOpen() const {
+  for (auto it = layers_.rbegin(); it != layers_.rend(); ++it)
+    if (!(*it)->closing) return it->get();
+  return nullptr;
+}
+
+void DialogHost::rememberFocus(QGraphicsItem* item) {
+  QGraphicsObject* object = item ? item->toGraphicsObject() : nullptr;
+  focusBefore_ = object;
+}
+
+void DialogHost::focusTop() {
+  Layer* top = topOpen();
+  if (!top) return;
+  refocusing_ = true;
+  top->barrier->setFocus(Qt::OtherFocusReason);
+  refocusing_ = false;
+}
+
+void DialogHost::onFocusChanged(QGraphicsItem* now) {
+  Layer* top = topOpen();
+  if (refocusing_ || !top) return;
+  if (now &&
+      (now == top->barrier.get() || now == top->content.get() || top->content->isAncestorOf(now)))
+    return;
+  // A page under the dialog took the keyboard (it opened or its window activated) or a tap
+  // cleared it: the dialog keeps it, and the page gets it back when the dialog closes.
+  if (now) rememberFocus(now);
+  focusTop();
+}
+
+void DialogHost::restoreFocus() {
+  if (topOpen()) {
+    focusTop();
+    return;
+  }
+  QGraphicsObject* before = focusBefore_.data();
+  focusBefore_.clear();
+  if (before && before->scene() == scene_ && before->isVisible() && before->isEnabled())
+    before->setFocus(Qt::OtherFocusReason);
+  else if (scene_->focusItem())
+    scene_->setFocusItem(nullptr);
 }
 
 bool DialogHost::closeTop() {
@@ -110,6 +178,7 @@ bool DialogHost::closeTop() {
 void DialogHost::close(const std::shared_ptr<Layer>& layer) {
   if (layer->closing) return;
   layer->closing = true;
+  restoreFocus();
   if (layer->options.onResult) layer->options.onResult();
   auto finish = [this, layer] {
     scheduler_->post([this, layer] {

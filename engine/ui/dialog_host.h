@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QGraphicsObject>
 #include <QGraphicsScene>
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -22,8 +23,11 @@ struct DialogOptions {
   std::function<void()> onResult;
 };
 
-/// Modal layers above the pages: a barrier that swallows input (and closes the layer on tap when
-/// allowed) and the content centred on the visible canvas. Layers stack; the top one closes first.
+/// Modal layers above the pages: a barrier that swallows input (and closes the layer on tap or Esc
+/// when allowed) and the content centred on the visible canvas. Layers stack; the top one closes
+/// first. While a layer is open it holds the keyboard focus, so keys never reach the pages under
+/// it; when the last one closes, the focus returns to the item that had it (or asked for it while
+/// the dialog was open).
 class DialogHost {
  public:
   DialogHost(QGraphicsScene& scene, Scheduler& scheduler, double z = 1000);
@@ -43,12 +47,20 @@ class DialogHost {
   struct Layer;
   void close(const std::shared_ptr<Layer>& layer);
   void place(Layer& layer) const;
+  Layer* topOpen() const;
+  void rememberFocus(QGraphicsItem* item);
+  void focusTop();
+  void onFocusChanged(QGraphicsItem* now);
+  void restoreFocus();
 
   QGraphicsScene* scene_;
   Scheduler* scheduler_;
   double z_;
   QSizeF viewSize_{1920, 1080};
   std::vector<std::shared_ptr<Layer>> layers_;
+  QPointer<QGraphicsObject> focusBefore_;
+  QMetaObject::Connection focusWatch_;
+  bool refocusing_ = false;
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/ui/image_loader.h"
 
 #include <QBuffer>
+#include <QCache>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -9,7 +10,6 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QThreadPool>
-#include <list>
 #include <unordered_map>
 #include <vector>
 
@@ -19,13 +19,14 @@ namespace engine {
 
 struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
   Impl(Scheduler& s, Fetch f, Options o)
-      : scheduler(&s), fetch(std::move(f)), options(std::move(o)) {}
+      : scheduler(&s), fetch(std::move(f)), options(std::move(o)) {
+    memory.setMaxCost(qsizetype(options.memoryBudgetBytes));
+  }
 
   struct Waiter {
     std::shared_ptr<CancelState> state;
     Callback done;
   };
-  using Lru = std::list<std::pair<QString, QImage>>;
 
   Scheduler* scheduler;
   Fetch fetch;
@@ -33,9 +34,7 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
   QThreadPool pool;
 
   // UI thread only.
-  Lru lru;  // most recently used first
-  std::unordered_map<QString, Lru::iterator> index;
-  qint64 bytes = 0;
+  QCache<QString, QImage> memory;  // least recently used goes first; cost in bytes
   std::unordered_map<QString, std::vector<Waiter>> inflight;
 
   QString diskPath(const QString& url) const {
@@ -50,21 +49,8 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
   }
 
   void remember(const QString& url, const QImage& image) {
-    const qint64 cost = image.sizeInBytes();
-    if (auto it = index.find(url); it != index.end()) {
-      bytes -= it->second->second.sizeInBytes();
-      lru.erase(it->second);
-      index.erase(it);
-    }
-    if (cost > options.memoryBudgetBytes) return;
-    lru.emplace_front(url, image);
-    index[url] = lru.begin();
-    bytes += cost;
-    while (bytes > options.memoryBudgetBytes && !lru.empty()) {
-      bytes -= lru.back().second.sizeInBytes();
-      index.erase(lru.back().first);
-      lru.pop_back();
-    }
+    // A picture larger than the whole budget is not kept (QCache refuses and deletes it).
+    memory.insert(url, new QImage(image), qsizetype(image.sizeInBytes()));
   }
 
   void start(const QString& url) {
@@ -172,10 +158,8 @@ Handle ImageLoader::load(const QString& url, Callback done) {
 }
 
 std::optional<QImage> ImageLoader::cached(const QString& url) {
-  auto it = impl_->index.find(url);
-  if (it == impl_->index.end()) return std::nullopt;
-  impl_->lru.splice(impl_->lru.begin(), impl_->lru, it->second);
-  return it->second->second;
+  if (const QImage* image = impl_->memory.object(url)) return *image;
+  return std::nullopt;
 }
 
 std::size_t ImageLoader::inFlight() const {
@@ -183,7 +167,7 @@ std::size_t ImageLoader::inFlight() const {
 }
 
 qint64 ImageLoader::memoryBytes() const {
-  return impl_->bytes;
+  return qint64(impl_->memory.totalCost());
 }
 
 QString ImageLoader::defaultDiskDir() {

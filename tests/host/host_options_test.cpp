@@ -1,40 +1,107 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QTemporaryFile>
+
 #include "host/host_options.h"
 
 namespace {
-std::optional<HostOptions> parse(QStringList args, QString* error = nullptr) {
+HostCommand parse(QStringList args, const QProcessEnvironment& env = QProcessEnvironment()) {
   args.prepend("zelvora_vantorq");
-  return parseHostOptions(args, error);
+  return parseHostCommand(args, env);
 }
 }  // namespace
 
 // Catches options read wrongly or silently accepted when malformed.
 TEST(HostOptions, ParsesValidAndRejectsMalformed) {
-  auto o = parse({"--fullscreen", "--screen", "1", "--service-url",
-                  "http://127.0.0.1:18642/api.php", "--virtual-cameras", "3"});
-  ASSERT_TRUE(o);
-  EXPECT_TRUE(o->fullscreen);
-  EXPECT_EQ(o->screen, 1);
-  EXPECT_EQ(o->serviceUrl, "http://127.0.0.1:18642/api.php");
-  EXPECT_EQ(o->virtualCameras, 3);
+  const HostCommand c =
+      parse({"--fullscreen", "--screen", "1", "--service-url", "http://127.0.0.1:18642/api.php",
+             "--virtual-cameras", "3", "--app-id", "77", "--language", "en", "--default-picture",
+             "https://img.example.org/p.png"});
+  ASSERT_TRUE(c.options) << c.text.toStdString();
+  const HostOptions& o = *c.options;
+  EXPECT_TRUE(o.fullscreen);
+  EXPECT_EQ(o.screen, 1);
+  EXPECT_EQ(o.serviceUrl, "http://127.0.0.1:18642/api.php");
+  EXPECT_EQ(o.virtualCameras, 3);
+  EXPECT_EQ(o.appId, "77");
+  EXPECT_EQ(o.language, "en");
+  EXPECT_EQ(o.defaultPicture, "https://img.example.org/p.png");
 
-  auto defaults = parse({});
-  ASSERT_TRUE(defaults);
-  EXPECT_FALSE(defaults->fullscreen);
-  EXPECT_FALSE(defaults->screen);
-  EXPECT_TRUE(defaults->serviceUrl.isEmpty());
-  EXPECT_EQ(defaults->virtualCameras, 0);
+  const HostCommand defaults = parse({});
+  ASSERT_TRUE(defaults.options);
+  EXPECT_FALSE(defaults.options->fullscreen);
+  EXPECT_FALSE(defaults.options->screen);
+  EXPECT_TRUE(defaults.options->serviceUrl.isEmpty());
+  EXPECT_TRUE(defaults.options->appId.isEmpty());
+  EXPECT_FALSE(defaults.options->appSecret);
+  EXPECT_EQ(defaults.options->virtualCameras, 0);
 
   const QStringList bad[] = {{"--screen", "-1"},
                              {"--screen", "x"},
                              {"--virtual-cameras", "two"},
                              {"--service-url", "file:///etc/passwd"},
                              {"--service-url", "not a url"},
+                             {"--app-id", " "},
+                             {"--default-picture", "file:///etc/passwd"},
+                             {"--app-secret-file", "/no/such/secret"},
                              {"--no-such-option"}};
   for (const auto& args : bad) {
-    QString error;
-    EXPECT_FALSE(parse(args, &error)) << args.join(' ').toStdString();
-    EXPECT_FALSE(error.isEmpty()) << args.join(' ').toStdString();
+    const HostCommand r = parse(args);
+    EXPECT_FALSE(r.options) << args.join(' ').toStdString();
+    EXPECT_EQ(r.exitCode, 2) << args.join(' ').toStdString();
+    EXPECT_FALSE(r.text.isEmpty()) << args.join(' ').toStdString();
   }
+}
+
+// Catches a secret taken from the command line (readable by every user in the process list), or
+// one not read from the environment or the secret file, or a file that does not win over the
+// environment.
+TEST(HostOptions, SecretFromEnvironmentOrFileOnly) {
+  for (const QStringList& args :
+       {QStringList{"--app-secret", "s3cret"}, QStringList{"--app-secret=s3cret"}}) {
+    const HostCommand r = parse(args);
+    EXPECT_FALSE(r.options);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.text.contains("ZELVORA_APP_SECRET")) << r.text.toStdString();
+    EXPECT_FALSE(r.text.contains("s3cret"));
+  }
+
+  QProcessEnvironment env;
+  env.insert("ZELVORA_APP_SECRET", "from-env");
+  const HostCommand fromEnv = parse({}, env);
+  ASSERT_TRUE(fromEnv.options);
+  EXPECT_EQ(fromEnv.options->appSecret, "from-env");
+
+  QTemporaryFile file;
+  ASSERT_TRUE(file.open());
+  file.write("from-file\n");
+  file.flush();
+  const HostCommand fromFile = parse({"--app-secret-file", file.fileName()}, env);
+  ASSERT_TRUE(fromFile.options) << fromFile.text.toStdString();
+  EXPECT_EQ(fromFile.options->appSecret, "from-file");
+
+  QTemporaryFile empty;
+  ASSERT_TRUE(empty.open());
+  EXPECT_FALSE(parse({"--app-secret-file", empty.fileName()}).options);
+}
+
+// Catches --help that misses an option or answers with an error code, and a --version that
+// prints nothing; both are parsed without any Qt application object, as before a display exists.
+TEST(HostOptions, HelpListsEveryOptionAndVersionAnswers) {
+  const HostCommand help = parse({"--help"});
+  EXPECT_FALSE(help.options);
+  EXPECT_EQ(help.exitCode, 0);
+  for (const char* option :
+       {"--fullscreen", "--screen", "--service-url", "--app-id", "--app-secret-file", "--language",
+        "--default-picture", "--virtual-cameras", "--quit-after-ms", "--screenshot", "--version",
+        "ZELVORA_APP_SECRET"})
+    EXPECT_TRUE(help.text.contains(option)) << option;
+
+  QCoreApplication::setApplicationName("zelvora_vantorq");
+  QCoreApplication::setApplicationVersion("9.8.7");
+  const HostCommand version = parse({"--version"});
+  EXPECT_FALSE(version.options);
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_TRUE(version.text.contains("9.8.7")) << version.text.toStdString();
 }

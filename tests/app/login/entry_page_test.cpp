@@ -2,6 +2,8 @@
 #include <QKeyEvent>
 
 #include "app/pages/login_page.h"
+#include "app/untils/big_purple_btn.h"
+#include "app/untils/toast_factory.h"
 #include "login_fixture.h"
 
 using namespace login_tests;
@@ -182,4 +184,38 @@ TEST_F(LoginFixture, FieldTakesTheKeyboardWhenTheWindowActivates) {
   auto* page = dynamic_cast<LoginPage*>(h.navigator().currentPage());
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->loginControl()->text(), "42");
+}
+
+// Catches keys reaching the entry page under an open dialog (with the forced-update dialog open,
+// "42" and Enter fetched the competition and opened the boards), Esc closing a dialog that may not
+// be dismissed, and the code field left without the keyboard once the dialog closed by a tap on
+// its button (typing then went nowhere until the field was clicked).
+TEST_F(EntryPageTest, KeysGoToTheDialogAndFocusReturnsWhenItCloses) {
+  MyConsts::showDialog(new ToastFactory("请稍候", "知道了", {}), false);
+  h.advance(400);
+  type("42");
+  enter();
+  QTest::keyClick(h.canvas.get(), Qt::Key_Escape);
+  h.advance(1000);
+  EXPECT_EQ(page()->loginControl()->text(), "");
+  EXPECT_EQ(fake->countFor("/competitionDetail"), 0u);
+  EXPECT_EQ(h.app->dialogs().count(), 1u) << "Esc does not close a dialog that is not dismissible";
+
+  auto* card = dynamic_cast<ToastFactory*>(h.app->dialogs().topContent());
+  ASSERT_NE(card, nullptr);
+  h.tap(card->button().mapToScene(card->button().boundingRect().center()));
+  h.advance(400);
+  EXPECT_EQ(h.app->dialogs().count(), 0u);
+  type("42");
+  EXPECT_EQ(page()->loginControl()->text(), "42");
+
+  // A dismissible dialog closes on Esc, and the field has the keyboard again.
+  MyConsts::showDialog(new ToastFactory("请稍候", "知道了", {}));
+  h.advance(400);
+  type("7");
+  QTest::keyClick(h.canvas.get(), Qt::Key_Escape);
+  h.advance(400);
+  EXPECT_EQ(h.app->dialogs().count(), 0u);
+  type("1");
+  EXPECT_EQ(page()->loginControl()->text(), "421");
 }

@@ -16,6 +16,7 @@
 #include "app/untils/ok_toast.h"
 #include "engine/testing/fake_http_transport.h"
 #include "support/app_harness.h"
+#include "support/service_answers.h"
 
 namespace login_tests {
 
@@ -37,14 +38,8 @@ inline std::vector<engine::RouteEntry> loginRoutes(engine::Scheduler& s) {
   return routes;
 }
 
-/// A service answer {"code", "msg", "data"} as the wire carries it.
-inline QByteArray envelope(const QJsonValue& data, int code = 200, const QString& msg = "ok") {
-  return QJsonDocument(QJsonObject{{"code", code}, {"msg", msg}, {"data", data}}).toJson();
-}
-/// A configuration answer: "data" is the object as a JSON text.
-inline QByteArray configAnswer(const QJsonObject& config) {
-  return envelope(QString::fromUtf8(QJsonDocument(config).toJson(QJsonDocument::Compact)));
-}
+using testing_support::configAnswer;
+using testing_support::envelope;
 
 /// The application under virtual time with a scripted service; every endpoint has a harmless
 /// default answer (service failure) unless a test queues its own.

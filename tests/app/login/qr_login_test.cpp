@@ -1,8 +1,12 @@
+#include <QFile>
+
+#include "app/pages/parts/login_backdrop.h"
 #include "app/pages/user_qrcode_login_page.h"
 #include "app/untils/big_purple_btn.h"
 #include "app/untils/img_toast_factory.h"
 #include "app/untils/network_img.h"
 #include "app/untils/toast_factory.h"
+#include "engine/platform/asset_path.h"
 #include "login_fixture.h"
 
 using namespace login_tests;
@@ -196,4 +200,18 @@ TEST_F(QrLoginTest, AnswersAfterTheScreenClosedDoNothing) {
   h.app.reset();
   h.advance(5000);
   EXPECT_EQ(polls(), 1u);
+}
+
+// Catches an ownership notice kept in code apart from "assets/ownership_notice.txt" (two places
+// to change), or a screen that draws another text than the setting.
+TEST_F(QrLoginTest, OwnershipNoticeComesFromItsAssetThroughTheSetting) {
+  QFile file(engine::assetPath("assets/ownership_notice.txt"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(file.readAll()).trimmed();
+  ASSERT_FALSE(text.isEmpty());
+  EXPECT_EQ(h.context().settings().ownershipNotice, text);
+
+  h.context().settings().ownershipNotice = "Venue copy";
+  LoginBackdrop backdrop(true);
+  EXPECT_EQ(backdrop.notice(), "Venue copy");
 }

@@ -161,8 +161,9 @@ TEST_F(FetchTest, AllParticipantsFailureKeepsTheList) {
   }
 }
 
-// Catches an empty answer that keeps stale participants, or one reported as success; skipped
-// elements ("uids" null) make no record.
+// Catches an empty answer that keeps stale participants, or one reported as success; and a listed
+// answer whose every element is skipped ("uids" null) that is reported as a failure instead of an
+// emptied list whose change is announced.
 TEST_F(FetchTest, AllParticipantsEmptyAnswerEmptiesTheList) {
   fetchAll(kThree);
   const AllResult empty = fetchAll(QJsonArray{});
@@ -174,8 +175,10 @@ TEST_F(FetchTest, AllParticipantsEmptyAnswerEmptiesTheList) {
   EXPECT_EQ(fetchAll(kThree).changed, 0);
   const AllResult onlySkipped =
       fetchAll(QJsonArray{participant("q", {{"uids", QJsonValue::Null}})});
-  EXPECT_EQ(onlySkipped.results, std::vector<bool>{false});
+  EXPECT_EQ(onlySkipped.results, std::vector<bool>{true});
+  EXPECT_EQ(onlySkipped.changed, 1);
   EXPECT_TRUE(DataModel::allUserslist().empty());
+  EXPECT_TRUE(DataModel::lastAllUserslist().empty());
 }
 
 // Catches a top change test that reacts to scores, misses a nickname change, a gained or lost

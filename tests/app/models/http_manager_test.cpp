@@ -25,8 +25,9 @@ QString formValue(const QByteArray& body, const QString& key) {
 
 }  // namespace
 
-// Catches a wrong address (base, path, fixed query), method, content type, time-out, a missing or
-// non-empty "token" header, and form values a standard decoder reads back wrongly ('+', space, '&',
+// Catches a wrong address (base, path, fixed query with the default credentials), method, content
+// type, time-out, a missing or non-empty "token" header, and form values a standard decoder reads
+// back wrongly ('+', space, '&',
 // '=', non-ASCII).
 TEST_F(HttpManagerTest, RequestFormAndEncoding) {
   post(HttpPorts::getConfigAll(), {{"name", QString("a+b c&d=é%")}, {"id", qint64(-12)}});
@@ -35,7 +36,7 @@ TEST_F(HttpManagerTest, RequestFormAndEncoding) {
   EXPECT_EQ(r.method, "POST");
   EXPECT_EQ(r.url.toString(QUrl::FullyEncoded),
             "http://127.0.0.1:18642/api.php/getConfigAll"
-            "?app_id=zv_app&app_secret=zv_secret_dev&language=zh");
+            "?app_id=2188371&app_secret=Qm7tVx2KpLw9RbZc4NeYh8Ud3FsGj6Ta&language=zh");
   EXPECT_EQ(r.contentType, "application/x-www-form-urlencoded");
   EXPECT_EQ(r.timeout, std::chrono::milliseconds(20000));
   ASSERT_EQ(r.headers.size(), 1);

@@ -14,6 +14,7 @@
 #include "engine/testing/fake_http_transport.h"
 #include "engine/testing/manual_scheduler.h"
 #include "support/app_harness.h"
+#include "support/service_answers.h"
 
 namespace testing_support {
 
@@ -28,9 +29,9 @@ class ServiceFixture : public ::testing::Test {
   /// Runs everything due now (answers, event deliveries).
   void settle() { scheduler.runPending(); }
 
-  /// A service answer {"code", "msg", "data"} as the wire carries it.
+  /// A service answer {"code", "msg", "data"} as the wire carries it (see service_answers.h).
   static QByteArray envelope(const QJsonValue& data, int code = 200, const QString& msg = "ok") {
-    return QJsonDocument(QJsonObject{{"code", code}, {"msg", msg}, {"data", data}}).toJson();
+    return testing_support::envelope(data, code, msg);
   }
   /// Answers the next request to `path` with `data` under "code" 200.
   void answerNext(const QString& path, const QJsonValue& data) {

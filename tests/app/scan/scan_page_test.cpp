@@ -18,6 +18,7 @@
 #include "engine/testing/fake_http_transport.h"
 #include "fake_qr_scanner.h"
 #include "support/app_harness.h"
+#include "support/service_answers.h"
 
 using engine::FakeHttpTransport;
 using scan_test::FakeQrScanner;
@@ -26,13 +27,11 @@ using testing_support::AppHarness;
 
 namespace {
 
+using testing_support::envelope;
+
 const QString kUserAll = QStringLiteral("/competitionUserAll");
 const QString kGetMatch = QStringLiteral("/competitionGetMatch");
 const QString kDetail = QStringLiteral("/competitionDetail");
-
-QByteArray envelope(const QJsonValue& data, int code = 200) {
-  return QJsonDocument(QJsonObject{{"code", code}, {"msg", "ok"}, {"data", data}}).toJson();
-}
 
 QJsonObject participant(const QString& nickname) {
   return QJsonObject{{"nickname", nickname},
@@ -419,4 +418,22 @@ TEST_F(ScanPageTest, SnapshotWithoutACamera) {
   EXPECT_GT(countPixels(shot, QRect(100, 700, 400, 300), isBlack), 400 * 300 - 10);
   EXPECT_EQ(countPixels(shot, QRect(936, 516, 48, 48), isSpinnerBlue), 0);
   EXPECT_GT(countPixels(shot, QRect(860, 500, 200, 80), isWhite), 50);  // the toast's text
+}
+
+// Catches a scan page that keeps the camera open and decoding while the boards cover it (and
+// holds a USB camera the camera page may need), or that does not open it again on top.
+TEST_F(ScanPageTest, CameraReleasedWhileCoveredAndReopenedOnTop) {
+  const auto first = log;
+  ASSERT_EQ(first->starts, 1);
+  ASSERT_TRUE(h->navigator().pushNamed("/main"));
+  h->advance(800);
+  EXPECT_TRUE(first->released);
+  EXPECT_FALSE(page_->showsPicture());
+  ASSERT_TRUE(h->navigator().pop());
+  h->advance(800);
+  ASSERT_NE(log, first);
+  EXPECT_EQ(log->starts, 1);
+  EXPECT_FALSE(log->released);
+  scanner->run();
+  EXPECT_TRUE(page_->showsPicture());
 }

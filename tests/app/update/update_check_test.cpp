@@ -253,3 +253,30 @@ TEST_F(UpdateFixture, NoQuitWithoutTheArchiveShown) {
   EXPECT_EQ(revealed.size(), 1u);
   EXPECT_EQ(quits, 0);
 }
+
+// Catches a finished download that nothing can reveal (a bare X server) leaving a forced dialog
+// stuck at 100 % with no way out, or not telling where the archive was saved.
+TEST_F(UpdateFixture, UnrevealedArchiveIsNamedAndTheDialogCanBeClosed) {
+  revealResult = {false, {}, "no file manager or folder opener answered"};
+  check(updateConfig("1.1.0", "1"));
+  ToastUpgradeFactory* dialog = card();
+  ASSERT_NE(dialog, nullptr);
+  h.tap(centreOf(dialog->updateButton()));
+  h.advance(300);
+  ASSERT_EQ(downloader->calls.size(), 1u);
+  QFile file(target());
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("PK");
+  file.close();
+  downloader->calls[0].progress(2, 2);
+  downloader->calls[0].done({true, target(), 2, {}});
+  EXPECT_EQ(quits, 0);
+  ASSERT_EQ(card(), dialog);
+  EXPECT_EQ(dialog->area(), ToastUpgradeFactory::Area::Saved);
+  EXPECT_TRUE(dialog->savedNote().contains(target())) << dialog->savedNote().toStdString();
+  ASSERT_NE(dialog->closeButton(), nullptr);
+  h.tap(centreOf(dialog->closeButton()));
+  h.advance(400);
+  EXPECT_EQ(h.app->dialogs().count(), 0u);
+  EXPECT_EQ(quits, 0);
+}

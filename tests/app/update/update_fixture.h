@@ -14,6 +14,7 @@
 #include "app/untils/toast_upgrade_factory.h"
 #include "engine/testing/fake_http_transport.h"
 #include "support/app_harness.h"
+#include "support/service_answers.h"
 
 namespace update_tests {
 
@@ -52,10 +53,7 @@ inline QJsonObject updateConfig(const QString& version, const QJsonValue& forced
                      {"upgradeInfo_zh", "更新"}, {"upgradeInfo_en", "Update"},
                      {"contactUs", "Venue desk"}};
 }
-inline QByteArray configAnswer(const QJsonObject& config) {
-  const QString text = QString::fromUtf8(QJsonDocument(config).toJson(QJsonDocument::Compact));
-  return QJsonDocument(QJsonObject{{"code", 200}, {"msg", "ok"}, {"data", text}}).toJson();
-}
+using testing_support::configAnswer;
 
 /// The application under virtual time, a scripted service, a fake downloader, a temporary
 /// Downloads folder and recorded reveal and quit requests.

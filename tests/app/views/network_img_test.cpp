@@ -12,20 +12,12 @@
 #include "engine/testing/fake_http_transport.h"
 #include "engine/ui/image_loader.h"
 #include "support/app_harness.h"
+#include "support/pictures.h"
 
 using testing_support::AppHarness;
+using testing_support::pngBytes;
 
 namespace {
-
-QByteArray pngBytes(QColor colour) {
-  QImage image(4, 4, QImage::Format_ARGB32);
-  image.fill(colour);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
-}
 
 /// The harness with a memory-only loader on the scene whose fetches the test answers.
 struct ImgFixture : AppHarness {
@@ -97,15 +89,35 @@ TEST(NetwordImg, RebuiltBoardsShowCachedPicturesAtOnce) {
   EXPECT_EQ(none->state(), NetwordImg::State::Failed);
 }
 
-// Catches a late answer reaching a picture that was already destroyed (a board that closed).
+// Catches a late answer reaching a picture that was already destroyed (a board that closed), and
+// a loader that drops the answer instead of caching it for the rebuilt board.
 TEST(NetwordImg, AnswerAfterTheViewClosedIsHarmless) {
   ImgFixture f;
   NetwordImg* img = f.add("http://h/late.png");
   ASSERT_TRUE(f.pumpUntil([&] { return !f.fetches.empty(); }));
   delete img;
   f.fetches.front()({true, pngBytes(Qt::blue), {}});
-  for (int i = 0; i < 3; ++i) f.scheduler.waitForPosted(std::chrono::milliseconds(200));
-  SUCCEED();
+  const auto loader = f.context().imageLoader();
+  ASSERT_TRUE(f.pumpUntil([&] { return loader->inFlight() == 0; }));
+  NetwordImg* again = f.add("http://h/late.png");
+  EXPECT_EQ(again->state(), NetwordImg::State::Loaded);
+  EXPECT_EQ(again->image().pixelColor(0, 0), QColor(Qt::blue));
+  EXPECT_EQ(f.fetchCount, 1);
+}
+
+// Catches a picture built under a parent that is already on screen (a title card made on a
+// carousel turn, a board row) that never starts loading and spins for ever.
+TEST(NetwordImg, BuiltUnderAParentOnScreenStartsLoading) {
+  ImgFixture f;
+  auto* row = new QGraphicsRectItem(0, 0, 100, 100);
+  f.scene().addItem(row);
+  auto* img = new NetwordImg("http://h/row.png", QSizeF(45, 45), row);
+  f.scheduler.runPending();
+  ASSERT_EQ(f.fetches.size(), 1u);
+  f.fetches.front()({true, pngBytes(Qt::red), {}});
+  EXPECT_TRUE(f.pumpUntil([&] { return img->state() == NetwordImg::State::Loaded; }));
+  EXPECT_FALSE(img->spinnerShown());
+  delete row;
 }
 
 // Catches a default loader that bypasses the service client's transport (tests could not script

@@ -16,6 +16,7 @@
 #include "app/untils/toast_factory.h"
 #include "engine/ui/image_loader.h"
 #include "support/app_harness.h"
+#include "support/pictures.h"
 
 using testing_support::AppHarness;
 
@@ -116,16 +117,11 @@ class RowFace : public QGraphicsItem {
 TEST(Snapshots, TitleCarouselBothPages) {
   AppHarness h;
   addBackdrop(h.scene());
-  QImage picture(271, 212, QImage::Format_ARGB32);
-  picture.fill(QColor(0xFF2B6CB0));
+  const QByteArray picture = testing_support::pngBytes(QColor(0xFF2B6CB0), QSize(271, 212));
   h.context().setImageLoader(std::make_shared<engine::ImageLoader>(
       h.scheduler,
       [picture](const QUrl&, engine::ImageLoader::FetchDone done) {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "PNG");
-        done({true, bytes, {}});
+        done({true, picture, {}});
       },
       engine::ImageLoader::Options{}));
   auto record = std::make_shared<UserTitleVo>();
@@ -133,10 +129,12 @@ TEST(Snapshots, TitleCarouselBothPages) {
   record->competitionTimeText = "2024.05.18";
   record->competitionAddress = "杭州 · 滨江飞行场";
   record->image = "http://standin/title.png";
-  DataModel::titleVo() = record;
   auto* swiper = new TitleCardSwiper;
   swiper->setPos(30, 20);
   h.scene().addItem(swiper);
+  // The detail arrives while the carousel is on screen: the card and its picture are built under
+  // a parent already in the scene, as on the boards.
+  DataModel::titleVo() = record;
 
   const QImage first = h.grab();
   save(first, "title_carousel_page0");
@@ -146,8 +144,10 @@ TEST(Snapshots, TitleCarouselBothPages) {
 
   h.advance(11000);
   ASSERT_NE(swiper->card(), nullptr);
-  for (int i = 0; i < 20 && swiper->card()->picture().state() == NetwordImg::State::Loading; ++i)
-    h.scheduler.waitForPosted(std::chrono::seconds(5));
+  for (int i = 0; i < 20 && swiper->card()->picture().state() == NetwordImg::State::Loading; ++i) {
+    h.scheduler.runPending();
+    h.scheduler.waitForPosted(std::chrono::seconds(1));
+  }
   ASSERT_EQ(swiper->card()->picture().state(), NetwordImg::State::Loaded);
   const QImage second = h.grab();
   save(second, "title_carousel_page1");

@@ -99,3 +99,24 @@ TEST(Scope, DestructionCancels) {
   EXPECT_EQ(fired, 0);
   EXPECT_EQ(s.pendingCount(), 0u);
 }
+
+// Catches a guarded callback that still runs after its scope closed or went (an answer reaching a
+// closed view), or one that drops its arguments while the scope is open.
+TEST(Scope, GuardRunsOnlyWhileOpen) {
+  ManualScheduler s;
+  std::vector<int> got;
+  std::function<void(int)> afterClose;
+  std::function<void(int)> afterDestruction;
+  {
+    engine::Scope scope(s);
+    std::function<void(int)> guarded = scope.guard([&](int v) { got.push_back(v); });
+    guarded(1);
+    afterDestruction = scope.guard([&](int v) { got.push_back(v); });
+    scope.close();
+    guarded(2);
+    afterClose = guarded;
+  }
+  afterClose(3);
+  afterDestruction(4);
+  EXPECT_EQ(got, std::vector<int>{1});
+}

@@ -20,8 +20,11 @@ class CountingPage : public engine::Page {
   ~CountingPage() override { --g_live; }
   QVariantList args;
   int opened = 0, closed = 0, ticks = 0;
+  std::vector<bool> coverings;  // true: covered, false: uncovered, in order
 
  protected:
+  void onCovered() override { coverings.push_back(true); }
+  void onUncovered() override { coverings.push_back(false); }
   void onOpen() override {
     ++opened;
     scope().every(Millis(100), [this] { ++ticks; });
@@ -148,4 +151,26 @@ TEST_F(NavigatorTest, PageTrimmedFromItsOwnTimerIsDestroyedSafelyLater) {
   scheduler.advance(Millis(20));
   EXPECT_TRUE(pushed);
   EXPECT_EQ(nav->routeNames(), (std::vector<QString>{"/login", "/b", "/c"}));
+}
+
+// Catches a page that is not told it was covered by a push or is on top again after a pop, is
+// told twice, or is told after it closed (popped pages are never uncovered).
+TEST_F(NavigatorTest, PagesHearWhenTheyAreCoveredAndUncovered) {
+  auto nav = make();
+  nav->pushNamed("/userLogin");
+  auto* first = dynamic_cast<CountingPage*>(nav->currentPage());
+  nav->pushNamed("/login");
+  auto* second = dynamic_cast<CountingPage*>(nav->currentPage());
+  nav->pushNamed("/login");  // already current: nothing changes
+  nav->pushNamed("/a");
+  EXPECT_EQ(first->coverings, std::vector<bool>{true});
+  EXPECT_EQ(second->coverings, std::vector<bool>{true});
+  EXPECT_TRUE(second->covered());
+  nav->pop();
+  EXPECT_EQ(second->coverings, (std::vector<bool>{true, false}));
+  EXPECT_FALSE(second->covered());
+  nav->pop();
+  EXPECT_EQ(first->coverings, (std::vector<bool>{true, false}));
+  EXPECT_EQ(second->coverings, (std::vector<bool>{true, false}));
+  scheduler.advance(Millis(1000));  // popped pages go on a later turn
 }

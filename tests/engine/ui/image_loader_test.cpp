@@ -1,4 +1,5 @@
 #include "engine/ui/image_loader.h"
+#include "support/pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -14,18 +15,9 @@
 
 using engine::ImageLoader;
 using engine::ImageResult;
+using testing_support::pngBytes;
 
 namespace {
-
-QByteArray pngBytes(QColor colour, QSize size = QSize(8, 8)) {
-  QImage image(size, QImage::Format_ARGB32);
-  image.fill(colour);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
-}
 
 /// A loader over a fetch the test answers by hand, with its disk cache in a temporary folder.
 struct LoaderFixture : testing_support::WithQtApp {
