@@ -4,7 +4,9 @@
 //   frames, marker_frames            the set: frames, and frames that show a marker
 //   reference_* / ours_*             recall (share of marker frames whose marker was read),
 //                                    wrong_ids (ids a frame does not show), median_ms, p95_ms
-//                                    per frame on one OpenCV thread
+//                                    per frame on one OpenCV thread, and cpu_median_ms,
+//                                    cpu_p95_ms in the thread's CPU time (less inflated when
+//                                    other programs load the machine)
 //   ours_misses_reference_hits       frames the reference read correctly and ours did not
 //   ours_cv_default_threads_*        ours again with OpenCV's default thread count
 //   pipeline_<threads>_<cv>_*        three views offered a frame every 33 ms with detection on:
@@ -39,6 +41,8 @@ void printScore(const char* prefix, const SetupScore& score) {
   std::printf("%s_recall=%.3f\n%s_wrong_ids=%d\n%s_median_ms=%.3f\n%s_p95_ms=%.3f\n", prefix,
               score.recall(), prefix, score.wrongIds, prefix, score.timing.medianMs, prefix,
               score.timing.p95Ms);
+  std::printf("%s_cpu_median_ms=%.3f\n%s_cpu_p95_ms=%.3f\n", prefix, score.cpuTiming.medianMs,
+              prefix, score.cpuTiming.p95Ms);
 }
 
 }  // namespace

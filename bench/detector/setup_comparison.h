@@ -14,7 +14,8 @@ struct SetupScore {
   int found = 0;               // of those, frames whose ids include the marker shown
   int wrongIds = 0;            // ids reported that the frame does not show (any frame)
   std::set<std::string> hits;  // names of the frames counted in `found`
-  TimingSummary timing;        // per-frame detection time, one OpenCV thread unless asked otherwise
+  TimingSummary timing;        // per-frame detection time (wall clock)
+  TimingSummary cpuTiming;     // the same in the thread's CPU time: less inflated on a busy machine
 
   double recall() const { return markerFrames ? double(found) / markerFrames : 0; }
 };
