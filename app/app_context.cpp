@@ -5,6 +5,7 @@
 #include "app/camhive/camhive_platform_interface.h"
 #include "app/controllers/mian_page_controller.h"
 #include "app/managers/http_manager.h"
+#include "app/managers/sound_manager.h"
 #include "engine/net/qt_http_transport.h"
 #include "engine/ui/dialog_host.h"
 #include "engine/ui/image_loader.h"
@@ -43,6 +44,7 @@ AppContext::AppContext(engine::Scheduler& scheduler, engine::channel::Messenger*
 AppContext::~AppContext() {
   // Screens, pictures and the download may still reach the context while they go.
   screens_.reset();
+  sounds_.reset();
   upgrade_.download.cancel();
   upgrade_.downloader.reset();
   imageLoader_.reset();
@@ -93,6 +95,11 @@ std::shared_ptr<engine::ImageLoader> AppContext::imageLoader() {
     imageLoader_ = std::make_shared<engine::ImageLoader>(*scheduler_, std::move(fetch), options);
   }
   return imageLoader_;
+}
+
+SoundManager& AppContext::sounds() {
+  if (!sounds_) sounds_ = std::make_unique<SoundManager>(*scheduler_);
+  return *sounds_;
 }
 
 void AppContext::setImageLoader(std::shared_ptr<engine::ImageLoader> loader) {

@@ -15,6 +15,7 @@
 #include "engine/navigation/navigator.h"
 
 class CamhivePlatform;
+class SoundManager;
 namespace engine {
 class DialogHost;
 class HttpTransport;
@@ -85,7 +86,8 @@ class AppContext {
   HttpClientState& http() { return http_; }
   /// AppForcedUpgradeData's check results and the running download.
   UpgradeState& upgrade() { return upgrade_; }
-  // The sound manager (MyConsts::sounds) joins here: one per context, made on first use.
+  /// The sound effects (MyConsts::sounds): one manager per context, made on first use.
+  SoundManager& sounds();
 
  private:
   struct Screens;
@@ -103,6 +105,7 @@ class AppContext {
   std::shared_ptr<engine::HttpTransport> transport_;
   std::shared_ptr<engine::ImageLoader> imageLoader_;
   std::shared_ptr<CamhivePlatform> camhive_;
+  std::unique_ptr<SoundManager> sounds_;
   std::unique_ptr<Screens> screens_;
 };
 

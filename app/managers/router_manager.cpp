@@ -3,6 +3,9 @@
 #include "app/app_context.h"
 #include "app/pages/cam_page.h"
 #include "app/pages/login_page.h"
+#include "app/pages/main_video.h"
+#include "app/pages/main_video02.h"
+#include "app/pages/main_video03.h"
 #include "app/pages/scan_page.h"
 #include "app/pages/user_qrcode_login_page.h"
 #include "engine/navigation/page.h"
@@ -39,9 +42,24 @@ std::vector<RouteEntry> buildRoutes() {
                  Transition::Fade, std::nullopt, std::nullopt},
       fadeIn("/main", ms700),
       fadeIn("/topPage", ms700),
-      fadeIn("/video", ms1000, curves::easeOutCubic()),
-      fadeIn("/video02", ms1000, curves::easeOutCubic()),
-      fadeIn("/video03", ms1000, curves::easeOutCubic()),
+      RouteEntry{"/video",
+                 [](const QVariantList&) -> std::unique_ptr<engine::Page> {
+                   return std::make_unique<MainVideo>(app::AppContext::current().scheduler());
+                 },
+                 Transition::FadeIn, ms1000, curves::easeOutCubic()},
+      RouteEntry{"/video02",
+                 [](const QVariantList&) -> std::unique_ptr<engine::Page> {
+                   const int randomNum = VideoMedia::current().randomInt(3);
+                   return std::make_unique<MainVideo02>(app::AppContext::current().scheduler(),
+                                                        randomNum);
+                 },
+                 Transition::FadeIn, ms1000, curves::easeOutCubic()},
+      RouteEntry{"/video03",
+                 [](const QVariantList& arguments) -> std::unique_ptr<engine::Page> {
+                   return MainVideo03::fromArguments(app::AppContext::current().scheduler(),
+                                                     arguments);
+                 },
+                 Transition::FadeIn, ms1000, curves::easeOutCubic()},
       fadeIn("/finalMatch"),
       fadeIn("/top3Page", ms700),
       fadeIn("/CompetitionDetailPage"),

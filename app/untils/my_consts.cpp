@@ -54,6 +54,9 @@ bool& MyConsts::isDialogOpen() {
 engine::Observable<double>& MyConsts::appOtaProgress() {
   return values().appOtaProgress;
 }
+SoundManager& MyConsts::sounds() {
+  return app::AppContext::current().sounds();
+}
 
 void MyConsts::showOkToast(const QString& text) {
   auto& context = app::AppContext::current();

@@ -34,6 +34,8 @@ class MyConsts {
   static double toastCornerRadius() { return 60; }
   /// Download progress of the in-app update, 0..100.
   static engine::Observable<double>& appOtaProgress();
+  /// The sound effects of the current application context.
+  static SoundManager& sounds();
 
   /// Shows `text` as a toast in the centre of the screen.
   static void showOkToast(const QString& text);
