@@ -2,7 +2,9 @@
 
 #include "app/app_context.h"
 #include "app/pages/cam_page.h"
+#include "app/pages/competition_page02.h"
 #include "app/pages/login_page.h"
+#include "app/pages/main_page.h"
 #include "app/pages/main_video.h"
 #include "app/pages/main_video02.h"
 #include "app/pages/main_video03.h"
@@ -40,8 +42,17 @@ std::vector<RouteEntry> buildRoutes() {
                    return std::make_unique<ScanPage>(app::AppContext::current().scheduler());
                  },
                  Transition::Fade, std::nullopt, std::nullopt},
-      fadeIn("/main", ms700),
-      fadeIn("/topPage", ms700),
+      RouteEntry{"/main",
+                 [](const QVariantList&) -> std::unique_ptr<engine::Page> {
+                   return std::make_unique<MainPage>(app::AppContext::current().scheduler());
+                 },
+                 Transition::FadeIn, ms700, std::nullopt},
+      RouteEntry{"/topPage",
+                 [](const QVariantList&) -> std::unique_ptr<engine::Page> {
+                   return std::make_unique<CompetitionPage02>(
+                       app::AppContext::current().scheduler());
+                 },
+                 Transition::FadeIn, ms700, std::nullopt},
       RouteEntry{"/video",
                  [](const QVariantList&) -> std::unique_ptr<engine::Page> {
                    return std::make_unique<MainVideo>(app::AppContext::current().scheduler());

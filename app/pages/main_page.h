@@ -1,0 +1,27 @@
+#pragma once
+
+#include "engine/navigation/page.h"
+
+class CompetitionPage01;
+
+/// The screen of "/main": the all-participants board over black. Opening it preloads the sound
+/// effects one after another (the screen shows at once); closing the last main page releases
+/// them.
+class MainPage : public engine::Page {
+  Q_OBJECT
+ public:
+  explicit MainPage(engine::Scheduler& scheduler);
+
+  CompetitionPage01* board() const { return board_; }
+  /// Loads the six effects in their order, each once the previous one loaded; stops at the first
+  /// that fails.
+  void soundsPreload();
+
+ protected:
+  void onOpen() override;
+  void onClose() override;
+  void onLayout(QSizeF viewSize) override;
+
+ private:
+  CompetitionPage01* board_;
+};
