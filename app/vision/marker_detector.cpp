@@ -34,7 +34,8 @@ MarkerDetection MarkerDetector::detect(const BgrFrameRef& frame) {
     const cv::Mat bgr(frame.height, frame.width, CV_8UC3, const_cast<std::uint8_t*>(frame.data));
     cv::cvtColor(bgr, gray_, cv::COLOR_BGR2GRAY);
     result.ids = detectGray(gray_);
-  } catch (const cv::Exception& e) {
+  } catch (const std::exception& e) {
+    // cv::Exception, or no memory for a picture: the frame is lost, the camera view goes on.
     result.error = e.what();
   }
   return result;
