@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QUrl>
 
 namespace {
@@ -73,7 +74,12 @@ HostCommand parseHostCommand(const QStringList& arguments, const QProcessEnviron
   parser.addOptions({help, version, fullscreen, screen, serviceUrl, appId, secretFile, language,
                      defaultPicture, cameras, quitAfter, screenshot});
   if (!parser.parse(arguments)) return fail(parser.errorText());
-  if (parser.isSet(help)) return HostCommand{std::nullopt, parser.helpText(), 0};
+  if (parser.isSet(help)) {
+    // Without an application object the parser cannot name the program itself.
+    QString text = parser.helpText();
+    text.replace(QStringLiteral("<executable_name>"), QFileInfo(arguments.value(0)).fileName());
+    return HostCommand{std::nullopt, text, 0};
+  }
   if (parser.isSet(version))
     return HostCommand{
         std::nullopt,
