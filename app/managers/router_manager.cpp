@@ -2,12 +2,10 @@
 
 #include "app/app_context.h"
 #include "app/pages/cam_page.h"
-#include "app/pages/competition_page02.h"
+#include "app/pages/competition_detail_page.h"
+#include "app/pages/competition_page03.h"
+#include "app/pages/competition_page04.h"
 #include "app/pages/login_page.h"
-#include "app/pages/main_page.h"
-#include "app/pages/main_video.h"
-#include "app/pages/main_video02.h"
-#include "app/pages/main_video03.h"
 #include "app/pages/scan_page.h"
 #include "app/pages/user_qrcode_login_page.h"
 #include "engine/navigation/page.h"
@@ -42,38 +40,29 @@ std::vector<RouteEntry> buildRoutes() {
                    return std::make_unique<ScanPage>(app::AppContext::current().scheduler());
                  },
                  Transition::Fade, std::nullopt, std::nullopt},
-      RouteEntry{"/main",
+      fadeIn("/main", ms700),
+      fadeIn("/topPage", ms700),
+      fadeIn("/video", ms1000, curves::easeOutCubic()),
+      fadeIn("/video02", ms1000, curves::easeOutCubic()),
+      fadeIn("/video03", ms1000, curves::easeOutCubic()),
+      RouteEntry{"/finalMatch",
                  [](const QVariantList&) -> std::unique_ptr<engine::Page> {
-                   return std::make_unique<MainPage>(app::AppContext::current().scheduler());
+                   return std::make_unique<CompetitionPage03>(
+                       app::AppContext::current().scheduler());
                  },
-                 Transition::FadeIn, ms700, std::nullopt},
-      RouteEntry{"/topPage",
+                 Transition::FadeIn, std::nullopt, std::nullopt},
+      RouteEntry{"/top3Page",
                  [](const QVariantList&) -> std::unique_ptr<engine::Page> {
-                   return std::make_unique<CompetitionPage02>(
+                   return std::make_unique<CompetitionPage04>(
                        app::AppContext::current().scheduler());
                  },
                  Transition::FadeIn, ms700, std::nullopt},
-      RouteEntry{"/video",
-                 [](const QVariantList&) -> std::unique_ptr<engine::Page> {
-                   return std::make_unique<MainVideo>(app::AppContext::current().scheduler());
-                 },
-                 Transition::FadeIn, ms1000, curves::easeOutCubic()},
-      RouteEntry{"/video02",
-                 [](const QVariantList&) -> std::unique_ptr<engine::Page> {
-                   const int randomNum = VideoMedia::current().randomInt(3);
-                   return std::make_unique<MainVideo02>(app::AppContext::current().scheduler(),
-                                                        randomNum);
-                 },
-                 Transition::FadeIn, ms1000, curves::easeOutCubic()},
-      RouteEntry{"/video03",
+      RouteEntry{"/CompetitionDetailPage",
                  [](const QVariantList& arguments) -> std::unique_ptr<engine::Page> {
-                   return MainVideo03::fromArguments(app::AppContext::current().scheduler(),
-                                                     arguments);
+                   return CompetitionDetailPage::fromArguments(
+                       app::AppContext::current().scheduler(), arguments);
                  },
-                 Transition::FadeIn, ms1000, curves::easeOutCubic()},
-      fadeIn("/finalMatch"),
-      fadeIn("/top3Page", ms700),
-      fadeIn("/CompetitionDetailPage"),
+                 Transition::FadeIn, std::nullopt, std::nullopt},
       RouteEntry{"/competitionDetailCameraPage",
                  [](const QVariantList& args) -> std::unique_ptr<engine::Page> {
                    // [group code, participant positions or rankings]

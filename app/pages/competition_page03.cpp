@@ -1,0 +1,117 @@
+#include "app/pages/competition_page03.h"
+
+#include <QGraphicsScene>
+#include <QGraphicsView>
+
+#include "app/managers/event_manager.h"
+#include "app/managers/router_manager.h"
+#include "app/models/data_model.h"
+#include "app/pages/bottomBar/main_page_bottom_bar.h"
+#include "app/pages/parts/asset_image.h"
+#include "app/pages/parts/matchParts/match_cell.h"
+#include "app/pages/parts/tap_area.h"
+#include "app/pages/parts/video_channel.h"
+#include "app/untils/my_consts.h"
+#include "engine/core/log.h"
+
+namespace {
+
+QVariantList page03VariantList(const std::vector<int>& numbers) {
+  QVariantList list;
+  for (int n : numbers) list.append(n);
+  return list;
+}
+
+QString page03Describe(const std::vector<int>& numbers) {
+  QStringList parts;
+  for (int n : numbers) parts << QString::number(n);
+  return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+}  // namespace
+
+CompetitionPage03::CompetitionPage03(engine::Scheduler& scheduler) : Page(scheduler) {
+  const QImage bg = assetImage(kBackground);
+  background_ = new QGraphicsPixmapItem(QPixmap::fromImage(bg), this);
+  background_->setTransformationMode(Qt::SmoothTransformation);
+  if (!bg.isNull() && bg.width() > 0) background_->setScale(1920.0 / bg.width());
+
+  boardTap_ = new TapArea(
+      QSizeF(1920, 1080), [this] { onBoardTap(); }, this);
+  boardTap_->setFlag(ItemHasNoContents);
+
+  bracket_ =
+      new MatchBracket([this](const MatchBracket::GroupArea& area) { onGroupTap(area); }, this);
+  videoChannel_ = new VideoChannel(bracket_);
+  videoChannel_->setPos(790, 10);
+
+  bottomBar_ = new MainPageBottomBar(this);
+  // A press on the bar is also a tap on the board beneath it.
+  bottomBar_->setBoardTap([this] { onBoardTap(); });
+}
+
+CompetitionPage03::~CompetitionPage03() = default;
+
+void CompetitionPage03::onOpen() {
+  timer_ = scope().every(kRefreshPeriod, [this] { onTimerTick(); });
+  scope().after(kFirstTurn, [] { EventManager::eventBus().fire(UpdateMatchUsersDataEvent{}); });
+  scope().adopt(EventManager::eventBus().on<BottomBarTapEvent>(
+      [this](const BottomBarTapEvent&) { onBottomBarTap(); }));
+}
+
+void CompetitionPage03::onClose() {
+  timer_.cancel();
+  bracket_->closeCells();
+}
+
+void CompetitionPage03::onLayout(QSizeF viewSize) {
+  // The bar lies at the bottom right corner of the background picture (fitted to the width).
+  const double bgHeight = background_->boundingRect().height() * background_->scale();
+  bottomBar_->setPos(viewSize.width() - MainPageBottomBar::kWidth,
+                     bgHeight - MainPageBottomBar::kHeight);
+  double pixelsPerUnit = 1;
+  if (scene() && !scene()->views().isEmpty()) {
+    const QGraphicsView* view = scene()->views().constFirst();
+    pixelsPerUnit = view->transform().m11() * view->devicePixelRatioF();
+  }
+  bracket_->setCacheScale(pixelsPerUnit);
+}
+
+void CompetitionPage03::onTimerTick() {
+  DataModel::getCompetitionGetMatch(MyConsts::competitionId(),
+                                    scope().guard([this] { fetchDone(); }));
+}
+
+void CompetitionPage03::fetchDone() {
+  ++refreshCount_;
+  if (refreshCount_ < kFetchesPerTurn) return;
+  refreshCount_ = 0;
+  EventManager::eventBus().fire(UpdateMatchUsersDataEvent{});
+}
+
+void CompetitionPage03::onBoardTap() {
+  DataModel::getCompetitionGetMatch(MyConsts::competitionId(), scope().guard([this] {
+    scope().after(kManualTurn, [this] {
+      EventManager::eventBus().fire(UpdateMatchUsersDataEvent{});
+      bracket_->redraw();
+    });
+  }));
+}
+
+void CompetitionPage03::onGroupTap(const MatchBracket::GroupArea& area) {
+  engine::logLine("finalMatch group",
+                  QStringLiteral("%1 %2").arg(area.code).arg(page03Describe(area.members)));
+  if (area.stopsTimer) {
+    timer_.cancel();
+    refreshCount_ = 0;
+  }
+  if (area.members.empty()) return;  // a table without the group opens nothing
+  MyConsts::isOnBoards() = false;
+  RouterManager::toNamed(QStringLiteral("/video03"),
+                         {area.code, QVariant(page03VariantList(area.members))});
+}
+
+void CompetitionPage03::onBottomBarTap() {
+  timer_.cancel();
+  refreshCount_ = 0;
+}

@@ -1,0 +1,91 @@
+#include "app/pages/parts/matchParts/match_cell.h"
+
+#include <cmath>
+
+#include "app/app_context.h"
+#include "app/managers/event_manager.h"
+#include "app/models/vos/user_vo.h"
+#include "app/pages/parts/line_3d.h"
+#include "app/pages/parts/matchParts/match_face.h"
+
+MatchCell::MatchCell(QSizeF size, int lineIndex, int delaySteps, QGraphicsItem* parent)
+    : QGraphicsObject(parent),
+      size_(size),
+      lineIndex_(lineIndex),
+      delaySteps_(delaySteps),
+      scope_(app::AppContext::current().scheduler()),
+      controller_(
+          std::make_unique<engine::AnimationController>(scope_.scheduler(), kTurnDuration)) {
+  controller_->setCurve(engine::curves::easeOutCubic());
+  controller_->setReverseCurve(engine::curves::easeOutCubic().flipped());
+  scope_.adopt(controller_->addListener([this] { onTick(); }));
+}
+
+MatchCell::~MatchCell() {
+  close();
+}
+
+void MatchCell::close() {
+  scope_.close();
+  controller_.reset();
+}
+
+double MatchCell::turnValue() const {
+  return controller_ ? controller_->curvedValue() : 0;
+}
+
+void MatchCell::setUpBox(MatchFace* front, MatchFace* back, QSizeF boxSize, double depth, Axis axis,
+                         QPointF pos) {
+  front_ = front;
+  back_ = back;
+  axis_ = axis;
+  box_ = new Line3D(boxSize.width(), boxSize.height(), depth, 0, 0, front, back, this);
+  box_->setPos(pos);
+  scope_.adopt(EventManager::eventBus().on<UpdateMatchUsersDataEvent>(
+      [this](const UpdateMatchUsersDataEvent&) { onUpdateMatchUsersData(); }));
+}
+
+void MatchCell::setCacheScale(double pixelsPerUnit) {
+  if (front_) front_->setCacheScale(pixelsPerUnit);
+  if (back_) back_->setCacheScale(pixelsPerUnit);
+}
+
+bool MatchCell::pick() {
+  auto found = choose();
+  if (!found) return false;
+  setShownUser(std::move(found));
+  return true;
+}
+
+void MatchCell::setShownUser(std::shared_ptr<UserVo> user) {
+  shownUser_ = std::move(user);
+  if (front_) front_->setUser(shownUser_);
+}
+
+void MatchCell::turnAway() {
+  if (controller_) controller_->forward();
+}
+
+void MatchCell::turnBack() {
+  if (controller_) controller_->reverse();
+}
+
+void MatchCell::onUpdateMatchUsersData() {
+  scope_.after(kDelayStep * delaySteps_, [this] {
+    turnAway();
+    setShownUser(nullptr);
+    pick();
+    chosenInTurn();
+    scope_.after(kTurnBackAfter, [this] { turnBack(); });
+  });
+}
+
+void MatchCell::onTick() {
+  if (!box_) return;
+  const double angle = turnValue() * M_PI;
+  if (axis_ == Axis::Horizontal)
+    box_->setAngles(angle, 0);
+  else
+    box_->setAngles(0, angle);
+  ticked();
+}

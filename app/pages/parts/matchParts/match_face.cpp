@@ -1,0 +1,135 @@
+#include "app/pages/parts/matchParts/match_face.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+
+#include "app/app_context.h"
+#include "app/models/vos/user_vo.h"
+#include "app/pages/parts/asset_image.h"
+#include "app/pages/parts/cover_image.h"
+#include "app/pages/parts/spinner.h"
+#include "app/untils/network_img.h"
+#include "engine/ui/image_loader.h"
+
+MatchFace::MatchFace(QSizeF size, bool informative, QGraphicsItem* parent)
+    : QGraphicsItem(parent), size_(size), informative_(informative) {
+  setCacheScale(1);
+}
+
+MatchFace::~MatchFace() {
+  request_.cancel();
+}
+
+void MatchFace::setCacheScale(double pixelsPerUnit) {
+  const double s = std::max(pixelsPerUnit, 0.25);
+  setCacheMode(ItemCoordinateCache, (size_ * s).toSize().expandedTo(QSize(1, 1)));
+}
+
+void MatchFace::setUser(std::shared_ptr<const UserVo> user) {
+  if (!informative_) return;
+  const QString oldUrl = user_ ? user_->headerUrl : QString();
+  user_ = std::move(user);
+  const QString newUrl = user_ ? user_->headerUrl : QString();
+  if (!user_ || newUrl != oldUrl || avatar_ == Avatar::None) loadAvatar();
+  update();
+}
+
+QString MatchFace::nicknameText() const {
+  if (!informative_) return {};
+  return user_ ? user_->nickname : kNobody;
+}
+
+QString MatchFace::idText() const {
+  if (!informative_) return {};
+  return user_ ? user_->uids : kNobody;
+}
+
+void MatchFace::loadAvatar() {
+  request_.cancel();
+  if (!user_) return showAvatar(Avatar::None, {});
+  const QString url = user_->headerUrl;
+  if (url.trimmed().isEmpty()) return showAvatar(Avatar::Failed, {});
+  if (!loader_) loader_ = app::AppContext::current().imageLoader();
+  if (auto image = loader_->cached(url)) return showAvatar(Avatar::Loaded, *image);
+  showAvatar(Avatar::Loading, {});
+  request_ = loader_->load(url, [this](const engine::ImageResult& result) {
+    showAvatar(result.ok() ? Avatar::Loaded : Avatar::Failed, result.image);
+  });
+}
+
+void MatchFace::showAvatar(Avatar state, const QImage& image) {
+  avatar_ = state;
+  image_ = image;
+  if (state == Avatar::Loading && !spinner_) {
+    const QRectF square = avatarSquare();
+    const double d = std::clamp(std::min(square.width(), square.height()) * 0.4, 8.0, 40.0);
+    spinner_ = new Spinner(d, QColor(0xFFD0D0D0), std::max(1.5, d / 10), this);
+    spinner_->setPos(square.center() - QPointF(d / 2, d / 2));
+  }
+  if (spinner_) spinner_->setVisible(state == Avatar::Loading);
+  update();
+}
+
+void MatchFace::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+  painter->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
+                          QPainter::TextAntialiasing);
+  paintFace(*painter);
+}
+
+void MatchFace::paintAvatar(QPainter& p, const QRectF& square, double radius) const {
+  QPainterPath clip;
+  clip.addRoundedRect(square, radius, radius);
+  p.setPen(Qt::NoPen);
+  p.fillPath(clip, QColor::fromRgba(kLightGrey));
+  if (!informative_ || (avatar_ != Avatar::Loaded && avatar_ != Avatar::Failed)) return;
+  p.save();
+  p.setClipPath(clip, Qt::IntersectClip);
+  if (avatar_ == Avatar::Loaded) {
+    drawImageCover(p, image_, square);
+  } else {
+    // The error picture fills the width, centred.
+    const QImage error = assetImage(NetwordImg::errorPicture);
+    if (!error.isNull() && error.width() > 0) {
+      const double h = square.width() * error.height() / error.width();
+      p.drawImage(QRectF(square.left(), square.center().y() - h / 2, square.width(), h), error);
+    }
+  }
+  p.restore();
+}
+
+void MatchFace::drawElided(QPainter& p, const QRectF& box, const QString& text, const QFont& font,
+                           QColor color, Qt::Alignment align) {
+  const QFontMetricsF fm(font);
+  p.setFont(font);
+  p.setPen(color);
+  p.drawText(box, int(align | Qt::TextSingleLine),
+             fm.elidedText(text, Qt::ElideRight, box.width()));
+}
+
+QPainterPath MatchFace::topRounded(const QRectF& r, double radius) {
+  const double rr = std::min({radius, r.width() / 2, r.height()});
+  QPainterPath path;
+  path.moveTo(r.bottomLeft());
+  path.lineTo(r.left(), r.top() + rr);
+  path.arcTo(QRectF(r.left(), r.top(), 2 * rr, 2 * rr), 180, -90);
+  path.lineTo(r.right() - rr, r.top());
+  path.arcTo(QRectF(r.right() - 2 * rr, r.top(), 2 * rr, 2 * rr), 90, -90);
+  path.lineTo(r.bottomRight());
+  path.closeSubpath();
+  return path;
+}
+
+QPainterPath MatchFace::rightRounded(const QRectF& r, double radius) {
+  const double rr = std::min({radius, r.width(), r.height() / 2});
+  QPainterPath path;
+  path.moveTo(r.topLeft());
+  path.lineTo(r.right() - rr, r.top());
+  path.arcTo(QRectF(r.right() - 2 * rr, r.top(), 2 * rr, 2 * rr), 90, -90);
+  path.lineTo(r.right(), r.bottom() - rr);
+  path.arcTo(QRectF(r.right() - 2 * rr, r.bottom() - 2 * rr, 2 * rr, 2 * rr), 0, -90);
+  path.lineTo(r.bottomLeft());
+  path.closeSubpath();
+  return path;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QGraphicsItem>
+#include <QString>
+
+/// The small white box of a match cell that names its place ("C9", "SS3"), in black. It never
+/// changes, so it is cached in device coordinates.
+class MatchIndexBox : public QGraphicsItem {
+ public:
+  MatchIndexBox(QSizeF size, QString text, double fontSize, QGraphicsItem* parent = nullptr);
+
+  const QString& text() const { return text_; }
+  QRectF boundingRect() const override { return QRectF(QPointF(0, 0), size_); }
+  void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override;
+
+ private:
+  QSizeF size_;
+  QString text_;
+  double fontSize_;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "app/pages/parts/matchParts/match_face.h"
+
+/// A face of a match row: a black card with the avatar, the nickname and the ID, and beside it
+/// either the lane tab or, on the slot columns, a triangle marker.
+class MatchRowFace : public MatchFace {
+ public:
+  static constexpr double kWidth = 200;
+  static constexpr double kHeight = 31;
+
+  explicit MatchRowFace(bool informative, QGraphicsItem* parent = nullptr);
+
+  /// Beside the card: the lane tab in `color`.
+  void setTab(QColor color);
+  /// Beside the card: the triangle picture at `assetPath` in place of the tab.
+  void setTriangle(const QString& assetPath);
+  QColor tabColor() const { return tabColor_; }
+  const QString& trianglePicture() const { return triangle_; }
+
+ protected:
+  void paintFace(QPainter& p) override;
+  QRectF avatarSquare() const override { return QRectF(0, 0, 30, 30); }
+
+ private:
+  QColor tabColor_ = Qt::transparent;
+  QString triangle_;
+};

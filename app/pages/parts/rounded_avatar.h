@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QGraphicsItem>
+#include <QString>
+
+class NetwordImg;
+
+/// A light-grey rounded square that clips a network picture (an avatar). With no address it
+/// stays an empty grey square.
+class RoundedAvatar : public QGraphicsItem {
+ public:
+  static constexpr QRgb kLightGrey = 0xFFE3E3E3;
+
+  RoundedAvatar(QSizeF size, double radius, QGraphicsItem* parent = nullptr);
+
+  /// Shows the picture at `url`; an empty `url` shows nothing in the square.
+  void setUrl(const QString& url);
+  /// The picture shown, or null while the square is empty.
+  NetwordImg* picture() const { return picture_; }
+
+  QRectF boundingRect() const override { return QRectF(QPointF(0, 0), size_); }
+  QPainterPath shape() const override;
+  void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override;
+
+ private:
+  QSizeF size_;
+  double radius_;
+  NetwordImg* picture_ = nullptr;
+};

@@ -1,0 +1,42 @@
+#include "app/pages/parts/staggered_fade_card.h"
+
+#include "app/app_context.h"
+
+StaggeredFadeCard::StaggeredFadeCard(int placeIndex, QPointF scaleOrigin, QGraphicsItem* parent)
+    : QGraphicsObject(parent),
+      placeIndex_(placeIndex),
+      scope_(app::AppContext::current().scheduler()),
+      controller_(std::make_unique<engine::AnimationController>(scope_.scheduler(), kFade)) {
+  controller_->setCurve(engine::curves::easeOutCubic());
+  controller_->setReverseCurve(engine::curves::easeOutCubic().flipped());
+  scope_.adopt(controller_->addListener([this] { applyValue(); }));
+  setTransformOriginPoint(scaleOrigin);
+  applyValue();
+  scope_.after(kStagger * placeIndex_, [this] { controller_->forward(); });
+}
+
+StaggeredFadeCard::~StaggeredFadeCard() {
+  close();
+}
+
+void StaggeredFadeCard::close() {
+  scope_.close();
+  controller_.reset();
+}
+
+double StaggeredFadeCard::fadeValue() const {
+  return controller_ ? controller_->curvedValue() : 0;
+}
+
+void StaggeredFadeCard::onRefreshEvent() {
+  scope_.after(kStagger * placeIndex_, [this] {
+    controller_->reverse();
+    scope_.after(kFadeInAfter, [this] { controller_->forward(); });
+  });
+}
+
+void StaggeredFadeCard::applyValue() {
+  const double v = fadeValue();
+  setOpacity(v);
+  setScale(0.8 + 0.2 * v);
+}
