@@ -15,7 +15,8 @@ std::uint64_t cameraSeed(const SyntheticOptions& options, int number) {
 
 SyntheticCamera::SyntheticCamera(int number, const SyntheticOptions& options,
                                  std::shared_ptr<const MarkerAtlas> atlas)
-    : name_("Synthetic Camera " + std::to_string(number)),
+    : number_(number),
+      name_("Synthetic Camera " + std::to_string(number)),
       options_(options),
       plan_(cameraSeed(options, number), options),
       format_(options.formats.empty() ? PixelFormat{1280, 720, kSyntheticFourcc}
@@ -130,6 +131,11 @@ void SyntheticCamera::deliver(std::int64_t frame, const FrameCallback& onFrame) 
   const PixelFormat format = activeFormat();
   const BgraImage image = renderer_.render(plan_.view(frame), frame, format.width, format.height);
   if (onFrame) onFrame(image);
+  if (options_.onFrameDelivered) {
+    const MarkerTruth& truth = renderer_.truth();
+    options_.onFrameDelivered(FrameStamp{number_, frame, truth.markerId, truth.sidePixels,
+                                         truth.visibleShare, std::chrono::steady_clock::now()});
+  }
 }
 
 SyntheticDevice::SyntheticDevice(std::shared_ptr<SyntheticCamera> camera)

@@ -47,6 +47,7 @@ class SyntheticCamera {
   void run();
   void deliver(std::int64_t frame, const FrameCallback& onFrame);
 
+  const int number_;
   const std::string name_;
   const SyntheticOptions options_;
   const FlightPlan plan_;

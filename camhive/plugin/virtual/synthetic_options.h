@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,16 @@ struct SyntheticGate {
 
 /// The pixel format code of synthetic frames: 32-bit B, G, R, A in memory ('AR24').
 constexpr std::uint32_t kSyntheticFourcc = 0x34325241;
+
+/// One frame a synthetic camera delivered: when, and which marker it shows (the ground truth).
+struct FrameStamp {
+  int camera = 0;  // the camera's number, 1 for "Synthetic Camera 1"
+  std::int64_t frame = 0;
+  int markerId = -1;        // -1: no marker in view
+  double markerSide = 0;    // pixels
+  double visibleShare = 0;  // 0..1
+  std::chrono::steady_clock::time_point deliveredAt;
+};
 
 /// How the synthetic cameras look and behave.
 struct SyntheticOptions {
@@ -59,6 +71,10 @@ struct SyntheticOptions {
   /// Chance (0..1) that something in front (a pole, a flag) covers part of the marker for a
   /// whole gate approach.
   double occlusionChance = 0;
+
+  /// When set, told of every frame once the capture callback has taken it, on the delivering
+  /// thread: lets a benchmark time a marker from the camera to the application's gate event.
+  std::function<void(const FrameStamp&)> onFrameDelivered;
 };
 
 }  // namespace camhive

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <deque>
 #include <memory>
 #include <string>
@@ -128,18 +126,5 @@ inline CamhiveFrame greyFrame(int width, int height, std::size_t bytes = 0) {
   f.rgbData.assign(bytes ? bytes : std::size_t(width) * height * 3, 90);
   return f;
 }
-
-/// Points the user's data folder (where race records go) at a fresh temporary folder.
-struct TempDataHome {
-  QTemporaryDir dir;
-  QByteArray previous = qgetenv("XDG_DATA_HOME");
-  TempDataHome() { qputenv("XDG_DATA_HOME", dir.path().toUtf8()); }
-  ~TempDataHome() {
-    if (previous.isEmpty())
-      qunsetenv("XDG_DATA_HOME");
-    else
-      qputenv("XDG_DATA_HOME", previous);
-  }
-};
 
 }  // namespace cam_testing

@@ -110,7 +110,10 @@ CameraFrameMulti::CameraFrameMulti(int camIndex, std::shared_ptr<UserVo> user, Q
       camIndex_(camIndex),
       user_(std::move(user)),
       scope_(app::AppContext::current().scheduler()),
-      gates_(user_, scope_) {
+      gates_(user_, scope_),
+      // Each view starts on the device of its own position, so three cameras show three pictures
+      // without a tap (a device serves one view at a time); a tap still cycles through them all.
+      deviceIndex_(std::max(0, camIndex)) {
   wrapper_ = new CardScaleFactory(
       QSizeF(kWidth, kHeight), [this] { onTap(); }, this);
   face_ = new Face(*this);
@@ -152,6 +155,7 @@ void CameraFrameMulti::_startCamera() {
       const QStringList devices = result.value();
       deviceCount_ = int(devices.size());
       if (devices.isEmpty()) return;
+      if (deviceIndex_ >= deviceCount_) deviceIndex_ = 0;
       engine::logText(QStringLiteral("Available Devices: [%1]=====%2")
                           .arg(devices.join(QStringLiteral(", ")))
                           .arg(camIndex_));
@@ -248,7 +252,9 @@ void CameraFrameMulti::onVisionResult(VisionResult result) {
   picture_ = std::move(result.picture);
   ++framesShown_;
   face_->update();
-  if (result.detected && result.error == VisionError::none) gates_.onIds(result.ids);
+  if (!result.detected || result.error != VisionError::none) return;
+  ++framesDetected_;
+  gates_.onIds(result.ids);
 }
 
 void CameraFrameMulti::onTap() {

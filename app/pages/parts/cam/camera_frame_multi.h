@@ -75,6 +75,8 @@ class CameraFrameMulti : public QGraphicsObject {
   const GateRules& gateRules() const { return gates_; }
   /// Frames shown since the view opened.
   long long framesShown() const { return framesShown_; }
+  /// Shown frames on which detection ran.
+  long long framesDetected() const { return framesDetected_; }
   /// Frames dropped because the previous one was still being converted.
   long long framesDropped() const { return framesDropped_; }
   /// Polling cycles run (each fetches once, or retries while a fetch is under way).
@@ -103,9 +105,10 @@ class CameraFrameMulti : public QGraphicsObject {
   bool capturing_ = false;
   bool fetchBusy_ = false;
   bool closed_ = false;
-  int deviceIndex_ = 0;
+  int deviceIndex_;
   int deviceCount_ = 0;
   long long framesShown_ = 0;
+  long long framesDetected_ = 0;
   long long framesDropped_ = 0;
   long long pollCycles_ = 0;
 };

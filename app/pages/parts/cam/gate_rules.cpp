@@ -17,24 +17,31 @@ void GateRules::onIds(const std::vector<int>& ids) {
   const auto aruco = DataModel::getArucoVoById(ids.front());
   if (!aruco) return;
   EventManager::eventBus().fire(ArucoEvent{aruco, user_});
-  const QString& gate = aruco->gate;
+  const QString gate = aruco->gate;
   if (lastGate_ == gate) return;
-  if (gate == QStringLiteral("1")) {
-    const int laps = user_->lapNum;
-    if (laps == 0) {
-      fristMarker();
-    } else if (laps < MyConsts::lapCount()) {
-      marker();
-    } else {
-      // The lap target is reached: this passage finishes the race for the pilot. The completed
-      // laps stay on the record, so the ranking keeps a finished pilot ahead.
-      finished_ = true;
-      playCamSound(QStringLiteral("CompleteSound"));
-    }
-  } else {
-    marker();
-  }
   lastGate_ = gate;
+  if (gate == QStringLiteral("1")) {
+    // Which sound the start gate plays depends on the laps the track map has counted, and the
+    // track map counts a lap at this very crossing when it answers the event just fired. Its
+    // answer runs first (the bus delivers on a posted turn), so the laps are read after it.
+    scope_->post([this] { startGate(); });
+    return;
+  }
+  marker();
+}
+
+void GateRules::startGate() {
+  const int laps = user_->lapNum;
+  if (laps == 0) {
+    fristMarker();
+  } else if (laps < MyConsts::lapCount()) {
+    marker();
+  } else {
+    // The lap target is reached: this passage finishes the race for the pilot. The completed
+    // laps stay on the record, so the ranking keeps a finished pilot ahead.
+    finished_ = true;
+    playCamSound(QStringLiteral("CompleteSound"));
+  }
 }
 
 void GateRules::onCamControl(ControlType type) {

@@ -15,10 +15,10 @@ class UserVo;
 ///
 /// The first id the detector reports is looked up in the gate table; a known gate fires
 /// ArucoEvent (every frame, repeats included). A gate counts once until another gate or a race
-/// control intervenes: only then a sound plays. At gate "1" the pilot's `lapNum` picks the sound:
-/// the first passage, a lap gate, or — once the lap target is reached — the finish, after which
-/// this pilot's detection is off until the next start. Gate sounds share a 2 s cooling; the finish
-/// sound plays at once.
+/// control intervenes: only then a sound plays. At gate "1" the pilot's `lapNum`, as the track map
+/// has counted it for this crossing, picks the sound: the first passage, a lap gate, or — once the
+/// lap target is reached — the finish, after which this pilot's detection is off until the next
+/// start. Gate sounds share a 2 s cooling; the finish sound plays at once.
 class GateRules {
  public:
   static constexpr engine::Millis kCooling{2000};
@@ -38,6 +38,7 @@ class GateRules {
   bool soundCooling() const { return soundCooling_; }
 
  private:
+  void startGate();
   void marker();
   void fristMarker();
   void playCooled(const QString& sound);

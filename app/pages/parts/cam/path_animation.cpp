@@ -88,7 +88,10 @@ void PathAnimation::onTick() {
 void PathAnimation::onStatus(engine::AnimationStatus status) {
   if (status != engine::AnimationStatus::Completed || value() != 1.0) return;
   controller_->reset();
-  if (laps_ < MyConsts::lapCount()) countLap();
+  if (lapCountedAtGate_)
+    lapCountedAtGate_ = false;
+  else if (laps_ < MyConsts::lapCount())
+    countLap();
   currentIndex_ = 0;
 }
 
@@ -117,7 +120,11 @@ void PathAnimation::onAruco(const ArucoEvent& event) {
       // Gate "1" still in view just after the start: back to the start gate.
       _fastForward(1);
     } else if (currentIndex_ < n) {
-      // Seen again once the avatar has passed gate "2" (running or waiting): the lap is done.
+      // Seen again once the mark has left the start (running past gate "2", or waiting): the
+      // pilot crossed the finish line, so the lap counts now, before the camera view reads the
+      // laps for this crossing; the mark then runs to the end of the lap.
+      countLap();
+      lapCountedAtGate_ = true;
       _fastForward(n);
     }
     return;
@@ -130,7 +137,7 @@ void PathAnimation::_fastForward(int k) {
   const int n = pointCount();
   currentIndex_ = k;
   fastForwarding_ = true;
-  // A jump to the end of the lap is counted by the lap end when the avatar gets there, once.
+  // A jump to the end of the lap was counted at the crossing; the lap end does not count it again.
   jumpTarget_ = k < n ? trackPoints_[std::size_t(k - 1)] : 1.0;
   engine::logText(QStringLiteral("_fastForward currentIndex: %1==%2=true").arg(k).arg(jumpTarget_));
   if (controller_->isAnimating()) controller_->stop();
@@ -157,6 +164,7 @@ void PathAnimation::onTrackMove(ControlType type) {
       break;
     case ControlType::restart:
       fastForwarding_ = false;
+      lapCountedAtGate_ = false;
       currentIndex_ = 0;
       laps_ = 0;
       if (user_) {

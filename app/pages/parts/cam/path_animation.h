@@ -73,6 +73,7 @@ class PathAnimation : public QGraphicsObject {
   UserHeaderOnly* avatar_;
   int currentIndex_ = 0;
   bool fastForwarding_ = false;
+  bool lapCountedAtGate_ = false;  // the lap being finished was counted when gate "1" was seen
   double jumpTarget_ = 0;
   int laps_ = 0;
 };

@@ -1,0 +1,217 @@
+// bench_camera_page: the real camera page with three synthetic cameras at 30 fps (the real camhive
+// plug-in on a real messenger, the Qt scheduler, offscreen), detection on, for a fixed time.
+// Prints name=value lines:
+//   view_fps_min            displayed frames per second of the slowest camera view
+//   detections_per_s        frames detected per second, all views together
+//   ui_busy_pct             share of the time the UI thread was not waiting for events
+//   marker_to_event_p50_ms  from a synthetic frame showing a marker (delivered by the camera,
+//   marker_to_event_p95_ms  marker at least 40 px and whole) to its ArucoEvent on the UI thread
+// Options: --seconds N (default 10), --smoke (2 s, for CI).
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <mutex>
+
+#include "app/camhive/camhive_method_channel.h"
+#include "app/managers/event_manager.h"
+#include "app/models/data_model.h"
+#include "app/my_app.h"
+#include "app/pages/cam_page.h"
+#include "app/pages/parts/cam/cam_control.h"
+#include "app/pages/parts/cam/cam_start_btn.h"
+#include "app/pages/parts/cam/camera_frame_multi.h"
+#include "app/untils/my_consts.h"
+#include "camhive/plugin/camhive_plugin.h"
+#include "camhive/plugin/virtual/synthetic_backend.h"
+#include "engine/channel/messenger.h"
+#include "engine/core/qt_scheduler.h"
+#include "engine/testing/fake_http_transport.h"
+#include "engine/ui/design_canvas.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double kShownSide = 40;  // pixels: a marker any detector set-up reads
+
+// When each camera first showed its current gate's marker, waiting for that gate's event.
+class MarkerClock {
+ public:
+  // Camera thread.
+  void onFrame(const camhive::FrameStamp& s) {
+    std::lock_guard lock(mutex_);
+    Pending& p = pending_[s.camera - 1];
+    if (s.markerId < 0) {
+      p.markerId = -1;
+      return;
+    }
+    if (s.markerId == p.markerId) return;
+    if (s.markerSide < kShownSide || s.visibleShare < 0.99) return;
+    p = Pending{s.markerId, s.deliveredAt, false};
+  }
+  // UI thread.
+  void onEvent(int camIndex, int markerId) {
+    std::lock_guard lock(mutex_);
+    Pending& p = pending_[camIndex];
+    if (p.markerId != markerId || p.answered || !counting_) return;
+    p.answered = true;
+    latenciesMs_.push_back(
+        std::chrono::duration<double, std::milli>(Clock::now() - p.shownAt).count());
+  }
+  void setCounting(bool on) {
+    std::lock_guard lock(mutex_);
+    counting_ = on;
+  }
+  std::vector<double> latencies() {
+    std::lock_guard lock(mutex_);
+    return latenciesMs_;
+  }
+
+ private:
+  struct Pending {
+    int markerId = -1;
+    Clock::time_point shownAt;
+    bool answered = true;
+  };
+  std::mutex mutex_;
+  std::map<int, Pending> pending_;
+  std::vector<double> latenciesMs_;
+  bool counting_ = false;
+};
+
+// Time the UI thread spends between waking and going back to wait for events.
+class BusyMeter : public QObject {
+ public:
+  BusyMeter() {
+    auto* dispatcher = QAbstractEventDispatcher::instance();
+    connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] {
+      if (!awake_) {
+        awake_ = true;
+        since_ = Clock::now();
+      }
+    });
+    connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+      if (awake_) busy_ += Clock::now() - since_;
+      awake_ = false;
+    });
+  }
+  void reset() {
+    busy_ = Clock::duration::zero();
+    since_ = Clock::now();
+  }
+  Clock::duration busy() const {
+    return busy_ + (awake_ ? Clock::now() - since_ : Clock::duration{});
+  }
+
+ private:
+  bool awake_ = true;
+  Clock::time_point since_ = Clock::now();
+  Clock::duration busy_{};
+};
+
+double percentile(std::vector<double> v, double q) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const std::size_t rank = std::size_t(std::ceil(q * double(v.size())));
+  return v[std::min(v.size() - 1, rank == 0 ? 0 : rank - 1)];
+}
+
+void runFor(engine::Scheduler& scheduler, engine::Millis ms) {
+  QEventLoop loop;
+  const engine::Handle done = scheduler.after(ms, [&loop] { loop.quit(); });
+  loop.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  int seconds = 10;
+  const QStringList args = application.arguments();
+  if (args.contains("--smoke")) seconds = 2;
+  const int at = int(args.indexOf("--seconds"));
+  if (at >= 0 && at + 1 < args.size()) seconds = std::max(1, args[at + 1].toInt());
+
+  engine::QtScheduler scheduler;
+  engine::channel::Messenger messenger(scheduler);
+  MarkerClock markers;
+  camhive::SyntheticOptions options;
+  options.cameras = 3;
+  options.framesPerSecond = 30;
+  options.onFrameDelivered = [&markers](const camhive::FrameStamp& s) { markers.onFrame(s); };
+  auto backend = std::make_shared<camhive::SyntheticBackend>(options);
+  auto plugin = camhive::CamhivePlugin::registerWith(messenger, backend, [](const std::string&) {});
+
+  engine::DesignCanvas canvas;
+  canvas.resize(1920, 1080);
+  canvas.show();
+  auto app = std::make_unique<MyApp>(canvas.designScene(), scheduler, &messenger);
+  app->context().setHttpTransport(std::make_shared<engine::FakeHttpTransport>(scheduler));
+  CamhivePlatform::setInstance(std::make_shared<MethodChannelCamhive>(messenger));
+
+  QFile fixture(QStringLiteral(ZV_SOURCE_DIR "/standin/fixtures/competition_42.json"));
+  if (!fixture.open(QIODevice::ReadOnly)) {
+    std::fprintf(stderr, "cannot read %s\n", qPrintable(fixture.fileName()));
+    return 1;
+  }
+  DataModel::titleVo() = UserTitleVo::fromJson(
+      QJsonDocument::fromJson(fixture.readAll()).object().value("detail").toObject());
+  for (const char* name : {"Ace", "Bolt", "Comet"}) {
+    auto u = std::make_shared<UserVo>();
+    u->nickname = name;
+    DataModel::allUserslist().push_back(u);
+  }
+  MyConsts::lapCount() = 9;
+  const engine::Handle events = EventManager::eventBus().on<ArucoEvent>(
+      [&markers](const ArucoEvent& e) { markers.onEvent(e.user->camIndex, e.aruco->id); });
+
+  app->navigator().pushNamed("/competitionDetailCameraPage", {-1, QVariantList{0, 1, 2}});
+  auto* page = static_cast<CamPage*>(app->navigator().currentPage());
+  runFor(scheduler, engine::Millis(1500));  // cameras open
+  page->control()->startButton()->onTap();
+  runFor(scheduler, engine::Millis(1000));  // detection is on from START
+
+  BusyMeter busy;
+  std::vector<long long> shown0, detected0;
+  for (auto* v : page->cameraViews()) {
+    shown0.push_back(v->framesShown());
+    detected0.push_back(v->framesDetected());
+  }
+  busy.reset();
+  markers.setCounting(true);
+  QElapsedTimer wall;
+  wall.start();
+  runFor(scheduler, engine::Millis(seconds * 1000));
+  const double elapsed = double(wall.nsecsElapsed()) / 1e9;
+  const double busyShare = std::chrono::duration<double>(busy.busy()).count() / elapsed;
+  markers.setCounting(false);
+
+  double fpsMin = 1e9;
+  long long detections = 0;
+  const auto& views = page->cameraViews();
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    fpsMin = std::min(fpsMin, double(views[i]->framesShown() - shown0[i]) / elapsed);
+    detections += views[i]->framesDetected() - detected0[i];
+  }
+  const std::vector<double> latencies = markers.latencies();
+  std::printf("seconds=%.1f\n", elapsed);
+  std::printf("view_fps_min=%.1f\n", fpsMin);
+  std::printf("detections_per_s=%.1f\n", double(detections) / elapsed);
+  std::printf("ui_busy_pct=%.1f\n", 100.0 * busyShare);
+  std::printf("markers_timed=%zu\n", latencies.size());
+  std::printf("marker_to_event_p50_ms=%.1f\n", percentile(latencies, 0.5));
+  std::printf("marker_to_event_p95_ms=%.1f\n", percentile(latencies, 0.95));
+  std::fflush(stdout);
+
+  app.reset();
+  return 0;
+}
