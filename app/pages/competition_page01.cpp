@@ -181,12 +181,13 @@ void CompetitionPage01::setViewSize(QSizeF size) {
 }
 
 void CompetitionPage01::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
-  p->fillRect(boundingRect(), Qt::black);
   const QImage& bg = assetImage(kBackground);
-  if (bg.isNull()) return;
-  // The background fills the width, from the top; its height follows its shape.
-  const double height = viewSize_.width() * bg.height() / std::max(1, bg.width());
-  p->drawImage(QRectF(0, 0, viewSize_.width(), height), bg);
+  // The background fills the width, from the top; its height follows its shape. Black shows
+  // only where it ends above the bottom of the view.
+  const double height = bg.isNull() ? 0 : viewSize_.width() * bg.height() / std::max(1, bg.width());
+  if (height < viewSize_.height())
+    p->fillRect(QRectF(0, height, viewSize_.width(), viewSize_.height() - height), Qt::black);
+  if (!bg.isNull()) p->drawImage(QRectF(0, 0, viewSize_.width(), height), bg);
 }
 
 void CompetitionPage01::mousePressEvent(QGraphicsSceneMouseEvent* event) {

@@ -113,12 +113,13 @@ void CompetitionPage02::onBoardTap() {
 }
 
 void CompetitionPage02::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
-  p->fillRect(boundingRect(), Qt::black);
   const QImage& bg = assetImage(kBackground);
-  if (!bg.isNull())
-    p->drawImage(QRectF(0, 0, viewSize().width(),
-                        viewSize().width() * bg.height() / std::max(1, bg.width())),
-                 bg);
+  // The background fills the width, from the top; black shows only below its end.
+  const double height =
+      bg.isNull() ? 0 : viewSize().width() * bg.height() / std::max(1, bg.width());
+  if (height < viewSize().height())
+    p->fillRect(QRectF(0, height, viewSize().width(), viewSize().height() - height), Qt::black);
+  if (!bg.isNull()) p->drawImage(QRectF(0, 0, viewSize().width(), height), bg);
   p->setRenderHint(QPainter::SmoothPixmapTransform);
   for (int place = 0; place < 3; ++place) {
     const QImage& medal = assetImage(kBoard02Medals[place]);

@@ -9,6 +9,7 @@
 #include "app/managers/router_manager.h"
 #include "app/models/channel_type.h"
 #include "app/models/data_model.h"
+#include "app/pages/parts/row_avatar.h"
 #include "app/untils/fonts.h"
 #include "app/untils/my_consts.h"
 #include "app/untils/network_img.h"
@@ -34,6 +35,7 @@ class AllRowAvatarBox : public QGraphicsItem {
  public:
   explicit AllRowAvatarBox(QGraphicsItem* parent) : QGraphicsItem(parent) {
     setFlag(ItemClipsChildrenToShape);
+    setFlag(ItemHasNoContents);
   }
   QRectF boundingRect() const override { return QRectF(0, 0, kAllRowAvatar, kAllRowAvatar); }
   QPainterPath shape() const override {
@@ -41,12 +43,7 @@ class AllRowAvatarBox : public QGraphicsItem {
     path.addRoundedRect(boundingRect(), kAllRowRadius, kAllRowRadius);
     return path;
   }
-  void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override {
-    p->setRenderHint(QPainter::Antialiasing);
-    p->setPen(Qt::NoPen);
-    p->setBrush(QColor::fromRgba(kAllRowAvatarGrey));
-    p->drawRoundedRect(boundingRect(), kAllRowRadius, kAllRowRadius);
-  }
+  void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
 };
 }  // namespace
 
@@ -82,6 +79,10 @@ class AllUserShowLine::Content : public QGraphicsItem {
     drawLaneTab(p, QRectF(panel.right(), (kRowHeight - 26) / 2, 8, 26));
     p->setBrush(QColor::fromRgba(kAllRowPurple));
     p->drawRoundedRect(QRectF(kAllRowStripLeft, 0, 157, kRowHeight), kAllRowRadius, kAllRowRadius);
+    const QRectF avatar(kAllRowStripLeft, 0, kAllRowAvatar, kAllRowAvatar);
+    p->setBrush(QColor::fromRgba(kAllRowAvatarGrey));
+    p->drawRoundedRect(avatar, kAllRowRadius, kAllRowRadius);
+    row_->avatarPicture().paint(*p, avatar, kAllRowRadius);
 
     p->setPen(Qt::black);
     p->setFont(badgeFont_);
@@ -135,6 +136,7 @@ AllUserShowLine::AllUserShowLine(int cell, QSizeF cellSize, QGraphicsItem* paren
   box->setPos(kAllRowStripLeft, 0);
   avatar_ = new NetwordImg(QString(), QSizeF(kAllRowAvatar, kAllRowAvatar), box);
   avatar_->setVisible(false);
+  avatarPicture_ = std::make_unique<RowAvatar>(avatar_, [this] { content_->update(); });
   tick_ = controller_->addListener([this] { applyAnimation(); });
   applyAnimation();
 }
@@ -178,8 +180,7 @@ void AllUserShowLine::takeParticipant(int position) {
   uids_ = userVo_->uids;
   score1_ = allRowTimeText(userVo_->score1);
   score2_ = allRowTimeText(userVo_->score2);
-  avatar_->setUrl(userVo_->headerUrl);
-  avatar_->setVisible(true);
+  avatarPicture_->setUrl(userVo_->headerUrl);
   engine::logLine("userVo!.headerUrl", userVo_->headerUrl);
   content_->update();
 }

@@ -10,6 +10,7 @@
 #include "engine/core/scope.h"
 
 class NetwordImg;
+class RowAvatar;
 class UserVo;
 
 /// One row of the all-participants board. The row sits in grid cell `cell` (0–26) and shows the
@@ -54,6 +55,7 @@ class AllUserShowLine : public QGraphicsObject {
   QString score2Text() const { return score2_; }
   QColor laneColor() const { return laneColor_; }
   NetwordImg* avatar() const { return avatar_; }
+  const RowAvatar& avatarPicture() const { return *avatarPicture_; }
 
   /// The lane colour of the row's cell; also gives the shown participant that lane (colour and
   /// current channel number).
@@ -89,4 +91,5 @@ class AllUserShowLine : public QGraphicsObject {
   engine::Handle tick_;
   Content* content_;
   NetwordImg* avatar_;
+  std::unique_ptr<RowAvatar> avatarPicture_;
 };

@@ -8,6 +8,7 @@
 #include "app/managers/event_manager.h"
 #include "app/models/data_model.h"
 #include "app/pages/parts/line_3d.h"
+#include "app/pages/parts/row_avatar.h"
 #include "app/untils/fonts.h"
 #include "app/untils/my_consts.h"
 #include "app/untils/network_img.h"
@@ -66,6 +67,7 @@ class TopUserShowLine::Front : public QGraphicsItem {
   QRectF boundingRect() const override { return QRectF(0, 0, kCardWidth, kRowHeight); }
   void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override {
     paintTopRowPanel(p, 490, _getColor(row_->index()));
+    row_->avatarPicture().paint(*p, QRectF(0, 0, kTopRowAvatar, kTopRowAvatar), kTopRowRadius);
     p->setPen(Qt::white);
     p->setFont(bold_);
     text(p, kTopRowNameBox - 150, 150, row_->nicknameText());
@@ -105,12 +107,14 @@ TopUserShowLine::TopUserShowLine(int index, QSizeF cellSize, QGraphicsItem* pare
       scope_(app::AppContext::current().scheduler()),
       controller_(std::make_unique<engine::AnimationController>(scope_.scheduler(), kDuration)) {
   badgeFont_.setItalic(true);
+  setCacheMode(ItemCoordinateCache);  // the badge never changes
   controller_->setCurve(engine::curves::easeInOutCubic());
   controller_->setReverseCurve(engine::curves::easeInOutCubic());
   front_ = new Front(this);
   auto* clip = new TopRowAvatarClip(front_);
   avatar_ = new NetwordImg(QString(), QSizeF(kTopRowAvatar, kTopRowAvatar), clip);
   avatar_->setVisible(false);
+  avatarPicture_ = std::make_unique<RowAvatar>(avatar_, [this] { front_->update(); });
   card_ = new Line3D(kCardWidth, kRowHeight, kCardDepth, 0, 0, front_, new Back(index_), this);
   card_->setPos(kTopRowCardLeft, (cellSize_.height() - kRowHeight) / 2);
   tick_ = controller_->addListener([this] { applyAngle(); });
@@ -143,8 +147,7 @@ void TopUserShowLine::takeParticipant() {
   const auto& list = DataModel::topUserslist();
   userVo_ = index_ < int(list.size()) ? list[std::size_t(index_)] : nullptr;
   time_ = userVo_ ? MyConsts::timeToStr(userVo_->score1.value_or(0)) : QStringLiteral("-");
-  avatar_->setUrl(userVo_ ? userVo_->headerUrl : QString());
-  avatar_->setVisible(userVo_ != nullptr);
+  avatarPicture_->setUrl(userVo_ ? userVo_->headerUrl : QString());
   front_->update();
 }
 

@@ -10,6 +10,7 @@
 
 class Line3D;
 class NetwordImg;
+class RowAvatar;
 class UserVo;
 
 /// One row of the top board: place `index` + 1 of DataModel::topUserslist() with its place badge
@@ -47,6 +48,7 @@ class TopUserShowLine : public QGraphicsObject {
   QString nicknameText() const;
   QString uidsText() const;
   QString timeText() const { return time_; }
+  const RowAvatar& avatarPicture() const { return *avatarPicture_; }
 
   /// Badge colour and name-box colour of place index `index`.
   static QColor _getUserIndexBgColor(int index);
@@ -75,4 +77,5 @@ class TopUserShowLine : public QGraphicsObject {
   Front* front_;
   Line3D* card_;
   NetwordImg* avatar_;
+  std::unique_ptr<RowAvatar> avatarPicture_;
 };

@@ -1,0 +1,49 @@
+#include "app/pages/parts/row_avatar.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include "app/app_context.h"
+#include "app/pages/parts/cover_image.h"
+#include "app/untils/network_img.h"
+#include "engine/ui/image_loader.h"
+
+RowAvatar::RowAvatar(NetwordImg* view, std::function<void()> onLoaded)
+    : view_(view), onLoaded_(std::move(onLoaded)) {}
+
+RowAvatar::~RowAvatar() {
+  request_.cancel();
+}
+
+void RowAvatar::setUrl(const QString& url) {
+  if (url == url_) return;
+  url_ = url;
+  request_.cancel();
+  image_ = QImage();
+  view_->setUrl(url);
+  view_->setVisible(!url.isEmpty());
+  if (url.isEmpty()) return;
+  auto loader = app::AppContext::current().imageLoader();
+  if (auto cached = loader->cached(url)) {
+    image_ = *cached;
+    view_->setVisible(false);
+    return;
+  }
+  request_ = loader->load(url, [this](const engine::ImageResult& result) {
+    if (!result.ok()) return;  // the NetwordImg shows the error picture
+    image_ = result.image;
+    view_->setVisible(false);
+    if (onLoaded_) onLoaded_();
+  });
+}
+
+void RowAvatar::paint(QPainter& p, const QRectF& box, double radius) const {
+  if (image_.isNull()) return;
+  p.save();
+  QPainterPath clip;
+  clip.addRoundedRect(box, radius, radius);
+  p.setClipPath(clip);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  drawImageCover(p, image_, box);
+  p.restore();
+}
