@@ -311,7 +311,10 @@ void CamPage::onClose() {
 
 bool CamPage::onKey(int key) {
   if (!control_ || MyConsts::isDialogOpen()) return false;
-  if (app::AppContext::current().hasScreens() && app::AppContext::current().dialogs().count() > 0)
+  // Only the page on top takes race keys, and not while a dialog covers it.
+  auto& context = app::AppContext::current();
+  if (context.hasScreens() &&
+      (context.dialogs().count() > 0 || context.navigator().currentPage() != this))
     return false;
   switch (key) {
     case Qt::Key_Space:

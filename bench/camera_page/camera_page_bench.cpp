@@ -7,7 +7,6 @@
 //   marker_to_event_p50_ms  from a synthetic frame showing a marker (delivered by the camera,
 //   marker_to_event_p95_ms  marker at least 40 px and whole) to its ArucoEvent on the UI thread
 // Options: --seconds N (default 10), --smoke (2 s, for CI).
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -18,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <mutex>
 
@@ -87,35 +87,13 @@ class MarkerClock {
   bool counting_ = false;
 };
 
-// Time the UI thread spends between waking and going back to wait for events.
-class BusyMeter : public QObject {
- public:
-  BusyMeter() {
-    auto* dispatcher = QAbstractEventDispatcher::instance();
-    connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] {
-      if (!awake_) {
-        awake_ = true;
-        since_ = Clock::now();
-      }
-    });
-    connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-      if (awake_) busy_ += Clock::now() - since_;
-      awake_ = false;
-    });
-  }
-  void reset() {
-    busy_ = Clock::duration::zero();
-    since_ = Clock::now();
-  }
-  Clock::duration busy() const {
-    return busy_ + (awake_ ? Clock::now() - since_ : Clock::duration{});
-  }
-
- private:
-  bool awake_ = true;
-  Clock::time_point since_ = Clock::now();
-  Clock::duration busy_{};
-};
+// CPU time of the calling thread (the UI thread): the time it was busy, whatever else the machine
+// runs meanwhile.
+double threadCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
 
 double percentile(std::vector<double> v, double q) {
   if (v.empty()) return 0;
@@ -180,19 +158,18 @@ int main(int argc, char** argv) {
   page->control()->startButton()->onTap();
   runFor(scheduler, engine::Millis(1000));  // detection is on from START
 
-  BusyMeter busy;
   std::vector<long long> shown0, detected0;
   for (auto* v : page->cameraViews()) {
     shown0.push_back(v->framesShown());
     detected0.push_back(v->framesDetected());
   }
-  busy.reset();
+  const double cpu0 = threadCpuSeconds();
   markers.setCounting(true);
   QElapsedTimer wall;
   wall.start();
   runFor(scheduler, engine::Millis(seconds * 1000));
   const double elapsed = double(wall.nsecsElapsed()) / 1e9;
-  const double busyShare = std::chrono::duration<double>(busy.busy()).count() / elapsed;
+  const double busyShare = (threadCpuSeconds() - cpu0) / elapsed;
   markers.setCounting(false);
 
   double fpsMin = 1e9;

@@ -115,6 +115,10 @@ TEST_F(CamPageTest, KeysThroughTheWindow) {
   h.advance(0);
   EXPECT_FALSE(page->countdownShown());
   EXPECT_FALSE(MyConsts::isRaceStarted());
+  QTest::keyClick(h.canvas.get(), Qt::Key_F);  // FINISH: the boards' way back opens on top
+  h.advance(0);
+  EXPECT_TRUE(page->cameraViews()[0]->closed());
+  EXPECT_FALSE(page->onKey(Qt::Key_Space)) << "a covered page takes no race keys";
 }
 
 // Catches a CSV that loses a lap, miscomputes lap times, breaks on a comma in a name, or a save

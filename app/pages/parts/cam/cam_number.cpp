@@ -3,8 +3,8 @@
 #include <QPainter>
 
 #include "app/app_context.h"
-#include "app/pages/parts/asset_image.h"
 #include "app/pages/parts/cam/race_text.h"
+#include "app/pages/parts/cam/scaled_asset.h"
 #include "app/untils/card_sacle_factory.h"
 #include "app/untils/my_consts.h"
 
@@ -15,8 +15,7 @@ class CamNumber::Face : public QGraphicsItem {
   QRectF boundingRect() const override { return QRectF(0, 0, kWidth, kHeight); }
   void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override {
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    const QImage frame = assetImage(QStringLiteral("assets/images/cam_time_frame.png"));
-    if (!frame.isNull()) painter->drawImage(boundingRect(), frame);
+    drawScaledAsset(*painter, QStringLiteral("assets/images/cam_time_frame.png"), boundingRect());
     drawRaceText(*painter, boundingRect(), QString::number(owner_.value()));
   }
 

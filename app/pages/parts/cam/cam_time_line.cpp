@@ -3,9 +3,8 @@
 #include <QPainter>
 
 #include "app/app_context.h"
-#include "app/pages/parts/asset_image.h"
 #include "app/pages/parts/cam/race_text.h"
-#include "app/pages/parts/cover_image.h"
+#include "app/pages/parts/cam/scaled_asset.h"
 #include "engine/core/log.h"
 
 CamTimeLine::CamTimeLine(std::shared_ptr<RaceClock> clock, QGraphicsItem* parent)
@@ -76,7 +75,7 @@ void CamTimeLine::tick() {
 
 void CamTimeLine::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
   painter->setRenderHint(QPainter::SmoothPixmapTransform);
-  drawImageCover(*painter, assetImage(QStringLiteral("assets/images/cam_time_frame.png")),
-                 boundingRect());
+  // The frame picture has the clock's aspect: covering it is scaling it.
+  drawScaledAsset(*painter, QStringLiteral("assets/images/cam_time_frame.png"), boundingRect());
   drawRaceText(*painter, boundingRect(), text_);
 }

@@ -6,6 +6,7 @@
 #include "app/pages/parts/asset_image.h"
 #include "app/pages/parts/cam/header_box.h"
 #include "app/pages/parts/cam/pilot_name.h"
+#include "app/pages/parts/cam/scaled_asset.h"
 #include "app/untils/fonts.h"
 
 namespace {
@@ -38,8 +39,7 @@ QRectF CamUserHeader::boundingRect() const {
 void CamUserHeader::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
   painter->setRenderHint(QPainter::SmoothPixmapTransform);
   const QRectF r = boundingRect();
-  const QImage bg = assetImage(kBackground);
-  if (!bg.isNull()) painter->drawImage(r, bg);
+  drawScaledAsset(*painter, kBackground, r);
   painter->setFont(font_);
   painter->setPen(Qt::white);
   const QFontMetricsF metrics(font_);

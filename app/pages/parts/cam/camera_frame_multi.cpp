@@ -8,6 +8,7 @@
 #include "app/pages/parts/asset_image.h"
 #include "app/pages/parts/cam/cam_user_header.h"
 #include "app/pages/parts/cam/frame_painter.h"
+#include "app/pages/parts/cam/scaled_asset.h"
 #include "app/untils/card_sacle_factory.h"
 #include "app/untils/fonts.h"
 #include "app/untils/my_consts.h"
@@ -66,8 +67,9 @@ class CameraFrameMulti::Face : public QGraphicsItem {
     if (picture.isNull()) {
       const QImage logo = assetImage(QStringLiteral("assets/images/cam_logo.png"));
       if (!logo.isNull())
-        p->drawImage(centred(QSizeF(kLogoWidth, kLogoWidth * logo.height() / logo.width()), area),
-                     logo);
+        drawScaledAsset(
+            *p, QStringLiteral("assets/images/cam_logo.png"),
+            centred(QSizeF(kLogoWidth, kLogoWidth * logo.height() / logo.width()), area));
     } else {
       const QRectF box = centred(kPictureSize, area);
       p->save();
@@ -79,15 +81,13 @@ class CameraFrameMulti::Face : public QGraphicsItem {
       p->restore();
     }
 
-    const QImage light = assetImage(lightFrame(view_.camIndex()));
-    if (!light.isNull()) {
-      QRectF r = centred(kLight * kLightScale, area);
-      r.translate(0, -10);
-      p->drawImage(r, light);
-    }
+    QRectF light = centred(kLight * kLightScale, area);
+    light.translate(0, -10);
+    drawScaledAsset(*p, lightFrame(view_.camIndex()), light);
     const QImage frame = assetImage(QStringLiteral("assets/images/cam_frame.png"));
     if (!frame.isNull())
-      p->drawImage(centred(QSizeF(kWidth, kWidth * frame.height() / frame.width()), area), frame);
+      drawScaledAsset(*p, QStringLiteral("assets/images/cam_frame.png"),
+                      centred(QSizeF(kWidth, kWidth * frame.height() / frame.width()), area));
 
     const auto& user = view_.user();
     const QRectF badge(QPointF((kWidth - kBadge.width()) / 2, kHeight - 10 - kBadge.height()),
