@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Screenshots of the boards at 1920 x 1080, taken the way a new user gets there: the stand-in
+# service in live mode, the application against it under a virtual X server, "42" + Enter typed
+# on the entry page once the login went through, then the boards paging by themselves:
+# all participants -> "/video" -> top ranking -> "/video" -> all participants.
+# Pictures go to $OUT (default <build>/boards_shots); the application's log to $OUT/app.log.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+build="${BUILD_DIR:-$root/build}"
+out="${OUT:-$build/boards_shots}"
+port="${STANDIN_PORT:-18652}"
+display=":${DISPLAY_NUMBER:-87}"
+mkdir -p "$out"
+
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
+trap cleanup EXIT INT TERM
+
+Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+"$build/bin/competition-standin" --port "$port" --live --login-confirm-after 3 --quiet \
+  >"$out/standin.log" 2>&1 &
+pids+=($!)
+sleep 1
+
+export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
+chmod 700 "$XDG_RUNTIME_DIR" 2>/dev/null || true
+DISPLAY="$display" "$build/bin/zelvora_vantorq" --fullscreen \
+  --service-url "http://127.0.0.1:$port/api.php" >"$out/app.log" 2>&1 &
+pids+=($!)
+
+shot() {
+  DISPLAY="$display" xwd -root -silent | convert xwd:- "png:$out/$1.png"
+  echo "$out/$1.png"
+}
+# Waits until `seconds` after the moment the competition code was entered.
+at() { local now; now=$(date +%s.%N); sleep "$(echo "$start + $1 - $now" | bc)"; }
+
+# The login page polls the stand-in every second; the third poll confirms.
+sleep 8
+shot 00_entry_page
+DISPLAY="$display" xdotool type --delay 120 "42"
+DISPLAY="$display" xdotool key Return
+start=$(date +%s.%N)
+
+at 0.9; shot 01_all_entrance_cascade
+at 6; shot 02_all_rest
+at 15.7; shot 03_all_page_cascade
+at 19; shot 04_all_second_page
+at 33; shot 05_video
+at 37.9; shot 06_top_turn
+at 42; shot 07_top_rest
+at 55; shot 08_video_back
+at 62; shot 09_all_again
