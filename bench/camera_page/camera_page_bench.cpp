@@ -190,5 +190,10 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   app.reset();
+  // A page that showed no frame, or detected in none, measured nothing.
+  if (fpsMin <= 0 || detections == 0) {
+    std::fprintf(stderr, "no frames shown or detected: the camera page did not run\n");
+    return 1;
+  }
   return 0;
 }

@@ -25,7 +25,7 @@ CompetitionInfo::CompetitionInfo(std::shared_ptr<const UserTitleVo> title, QSize
     blocks_.push_back(std::move(b));
   };
   block(title->name, 33, 900, 2, 0);
-  block(title->competitionTimeText, 33, 700, 1, 0);
+  block(title->competitionTimeText, 33, 700, 2, 0);
   block(title->competitionAddress, 18, 500, 2, 6);
 }
 

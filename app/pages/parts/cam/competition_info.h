@@ -7,7 +7,7 @@
 
 class UserTitleVo;
 
-/// The competition's name (at most 2 lines), time text, and address (at most 2 lines), left-aligned
+/// The competition's name, time text and address (each at most 2 lines), left-aligned
 /// in a column centred vertically in its box. Without a competition record it stays empty.
 class CompetitionInfo : public QGraphicsItem {
  public:
