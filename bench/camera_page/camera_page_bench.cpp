@@ -158,10 +158,12 @@ int main(int argc, char** argv) {
   page->control()->startButton()->onTap();
   runFor(scheduler, engine::Millis(1000));  // detection is on from START
 
-  std::vector<long long> shown0, detected0;
+  std::vector<long long> shown0, detected0, dropped0, polls0;
   for (auto* v : page->cameraViews()) {
     shown0.push_back(v->framesShown());
     detected0.push_back(v->framesDetected());
+    dropped0.push_back(v->framesDropped());
+    polls0.push_back(v->pollCycles());
   }
   const double cpu0 = threadCpuSeconds();
   markers.setCounting(true);
@@ -173,17 +175,23 @@ int main(int argc, char** argv) {
   markers.setCounting(false);
 
   double fpsMin = 1e9;
-  long long detections = 0;
+  long long detections = 0, dropped = 0, polls = 0;
   const auto& views = page->cameraViews();
   for (std::size_t i = 0; i < views.size(); ++i) {
     fpsMin = std::min(fpsMin, double(views[i]->framesShown() - shown0[i]) / elapsed);
     detections += views[i]->framesDetected() - detected0[i];
+    dropped += views[i]->framesDropped() - dropped0[i];
+    polls += views[i]->pollCycles() - polls0[i];
   }
   const std::vector<double> latencies = markers.latencies();
   std::printf("seconds=%.1f\n", elapsed);
   std::printf("view_fps_min=%.1f\n", fpsMin);
   std::printf("detections_per_s=%.1f\n", double(detections) / elapsed);
   std::printf("ui_busy_pct=%.1f\n", 100.0 * busyShare);
+  // Where frames go missing: polling cycles (fetches and busy retries) and frames dropped because
+  // the view's previous frame was still being converted, per second over all views.
+  std::printf("poll_cycles_per_s=%.1f\n", double(polls) / elapsed);
+  std::printf("convert_busy_drops_per_s=%.1f\n", double(dropped) / elapsed);
   std::printf("markers_timed=%zu\n", latencies.size());
   std::printf("marker_to_event_p50_ms=%.1f\n", percentile(latencies, 0.5));
   std::printf("marker_to_event_p95_ms=%.1f\n", percentile(latencies, 0.95));

@@ -196,7 +196,12 @@ void CameraFrameMulti::_captureFrames() {
   }
   fetchBusy_ = true;
   _processCurrentFrame();
-  loop_ = scope_.after(kPoll, [this] { _captureFrames(); });
+  // The next cycle is due one period after this one was due, so a late timer on a busy UI thread
+  // does not stretch the period (a loop more than a period behind starts afresh from now).
+  const engine::Millis now = scope_.scheduler().now();
+  if (nextCycle_ + kPoll < now) nextCycle_ = now;
+  nextCycle_ += kPoll;
+  loop_ = scope_.after(std::max(engine::Millis(1), nextCycle_ - now), [this] { _captureFrames(); });
 }
 
 void CameraFrameMulti::_processCurrentFrame() {

@@ -98,6 +98,7 @@ class CameraFrameMulti : public QGraphicsObject {
   CardScaleFactory* wrapper_;
   Face* face_;
   engine::Handle loop_;
+  engine::Millis nextCycle_{0};  // when the polling cycle under way was due
   // Lives as long as the view: a camera release answered after the view went finds it cancelled.
   std::shared_ptr<engine::CancelState> alive_ = std::make_shared<engine::CancelState>();
   QImage picture_;
