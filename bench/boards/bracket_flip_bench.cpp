@@ -1,0 +1,134 @@
+// Paint time per frame of the group-match board while a refresh sweeps across it: every column
+// of the knockout tree turns away and back, one column after another, at 1920 × 1080. Reports
+// the median and the 95th percentile of the frames of full cascades as bracket_flip_median_ms and
+// bracket_flip_p95_ms.
+#include <benchmark/benchmark.h>
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QPainter>
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "app/managers/event_manager.h"
+#include "app/models/data_model.h"
+#include "app/pages/competition_page03.h"
+#include "app/pages/parts/matchParts/match_cell.h"
+#include "app/untils/my_consts.h"
+#include "engine/ui/image_loader.h"
+#include "support/app_harness.h"
+
+namespace {
+
+constexpr engine::Millis kFrame{16};
+// The last column waits 1000 ms, turns away in 500 ms and starts back 600 ms after the event.
+constexpr engine::Millis kCascade{1000 + 600 + 500 + 100};
+
+QByteArray avatarBytes(const QUrl& url) {
+  QImage image(96, 96, QImage::Format_ARGB32);
+  image.fill(QColor::fromHsv(int(qHash(url.toString()) % 360), 150, 220));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+std::shared_ptr<UserVo> pilot(const QString& name, int ranking) {
+  auto u = std::make_shared<UserVo>();
+  u->nickname = name;
+  u->uids = QStringLiteral("9%1").arg(ranking, 6, 10, QLatin1Char('0'));
+  u->ranking = ranking;
+  u->headerUrl = QStringLiteral("http://img.bench/%1.png").arg(name);
+  return u;
+}
+
+DataModel::UserList stage(const QString& prefix, int count) {
+  DataModel::UserList list;
+  for (int n = 1; n <= count; ++n) list.push_back(pilot(prefix + QString::number(n), n));
+  return list;
+}
+
+/// The board on a shown 1920 × 1080 canvas with every place filled and every avatar loaded.
+struct BracketScene {
+  testing_support::AppHarness h;
+  CompetitionPage03* page = nullptr;
+
+  BracketScene() {
+    h.context().setImageLoader(std::make_shared<engine::ImageLoader>(
+        h.scheduler,
+        [sched = &h.scheduler](const QUrl& url, engine::ImageLoader::FetchDone done) {
+          sched->post([url, done] { done({true, avatarBytes(url), {}}); });
+        },
+        engine::ImageLoader::Options{}));
+    DataModel::finalTopUserslist() = stage("Pilot", 27);
+    DataModel::finalTopUserslistC() = stage("C-", 18);
+    DataModel::finalTopUserslistB() = stage("B-", 12);
+    DataModel::finalTopUserslistA() = stage("A-", 8);
+    DataModel::finalTopUserslistS() = stage("S-", 4);
+    DataModel::finalTopUserslistSS() = stage("SS-", 4);
+    DataModel::finalTopUserslistSSS() = stage("SSS-", 3);
+    h.navigator().pushNamed("/finalMatch");
+    page = dynamic_cast<CompetitionPage03*>(h.navigator().currentPage());
+    for (int i = 0; i < 40; ++i) {
+      h.scheduler.waitForPosted(std::chrono::milliseconds(50));
+      h.advance(100);
+      paintFrame();
+    }
+  }
+
+  /// Lets the view paint what changed; returns the wall time it took in milliseconds.
+  double paintFrame() {
+    const auto start = std::chrono::steady_clock::now();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    const auto end = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::milli>(end - start).count();
+  }
+
+  /// One refresh sweeping across the board; the paint time of each frame.
+  std::vector<double> cascade() {
+    std::vector<double> frames;
+    EventManager::eventBus().fire(UpdateMatchUsersDataEvent{});
+    for (engine::Millis t{0}; t < kCascade; t += kFrame) {
+      h.scheduler.advance(kFrame);
+      frames.push_back(paintFrame());
+    }
+    return frames;
+  }
+};
+
+double percentile(std::vector<double> values, double p) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const auto i = std::size_t(p * double(values.size() - 1) + 0.5);
+  return values[std::min(i, values.size() - 1)];
+}
+
+void BM_BracketFlip(benchmark::State& state) {
+  BracketScene scene;
+  if (!scene.page || scene.page->bracket()->cells().size() < 100) {
+    state.SkipWithError("the group-match board did not open with its cells");
+    return;
+  }
+  std::vector<double> frames;
+  for (auto _ : state) {
+    const auto cascade = scene.cascade();
+    frames.insert(frames.end(), cascade.begin(), cascade.end());
+  }
+  // Every cell must have turned back to its front face with its participant.
+  for (const MatchCell* cell : scene.page->bracket()->cells()) {
+    if (cell->turnValue() != 0 || !cell->shownUser()) {
+      state.SkipWithError("a cell did not come back from its turn");
+      return;
+    }
+  }
+  state.counters["bracket_flip_median_ms"] = percentile(frames, 0.5);
+  state.counters["bracket_flip_p95_ms"] = percentile(frames, 0.95);
+  state.counters["frames"] = double(frames.size());
+}
+BENCHMARK(BM_BracketFlip)->Unit(benchmark::kMillisecond);
+
+}  // namespace
