@@ -3,9 +3,14 @@
 #include "app/app_context.h"
 #include "app/pages/cam_page.h"
 #include "app/pages/competition_detail_page.h"
+#include "app/pages/competition_page02.h"
 #include "app/pages/competition_page03.h"
 #include "app/pages/competition_page04.h"
 #include "app/pages/login_page.h"
+#include "app/pages/main_page.h"
+#include "app/pages/main_video.h"
+#include "app/pages/main_video02.h"
+#include "app/pages/main_video03.h"
 #include "app/pages/scan_page.h"
 #include "app/pages/user_qrcode_login_page.h"
 #include "engine/navigation/page.h"
@@ -15,11 +20,6 @@ using engine::Millis;
 using engine::RouteEntry;
 using engine::Transition;
 namespace curves = engine::curves;
-
-RouteEntry fadeIn(const char* name, std::optional<Millis> duration = std::nullopt,
-                  std::optional<engine::Curve> curve = std::nullopt) {
-  return RouteEntry{name, nullptr, Transition::FadeIn, duration, std::move(curve)};
-}
 
 std::vector<RouteEntry> buildRoutes() {
   const Millis ms700(700), ms1000(1000);
@@ -40,11 +40,35 @@ std::vector<RouteEntry> buildRoutes() {
                    return std::make_unique<ScanPage>(app::AppContext::current().scheduler());
                  },
                  Transition::Fade, std::nullopt, std::nullopt},
-      fadeIn("/main", ms700),
-      fadeIn("/topPage", ms700),
-      fadeIn("/video", ms1000, curves::easeOutCubic()),
-      fadeIn("/video02", ms1000, curves::easeOutCubic()),
-      fadeIn("/video03", ms1000, curves::easeOutCubic()),
+      RouteEntry{"/main",
+                 [](const QVariantList&) -> std::unique_ptr<engine::Page> {
+                   return std::make_unique<MainPage>(app::AppContext::current().scheduler());
+                 },
+                 Transition::FadeIn, ms700, std::nullopt},
+      RouteEntry{"/topPage",
+                 [](const QVariantList&) -> std::unique_ptr<engine::Page> {
+                   return std::make_unique<CompetitionPage02>(
+                       app::AppContext::current().scheduler());
+                 },
+                 Transition::FadeIn, ms700, std::nullopt},
+      RouteEntry{"/video",
+                 [](const QVariantList&) -> std::unique_ptr<engine::Page> {
+                   return std::make_unique<MainVideo>(app::AppContext::current().scheduler());
+                 },
+                 Transition::FadeIn, ms1000, curves::easeOutCubic()},
+      RouteEntry{"/video02",
+                 [](const QVariantList&) -> std::unique_ptr<engine::Page> {
+                   const int randomNum = VideoMedia::current().randomInt(3);
+                   return std::make_unique<MainVideo02>(app::AppContext::current().scheduler(),
+                                                        randomNum);
+                 },
+                 Transition::FadeIn, ms1000, curves::easeOutCubic()},
+      RouteEntry{"/video03",
+                 [](const QVariantList& arguments) -> std::unique_ptr<engine::Page> {
+                   return MainVideo03::fromArguments(app::AppContext::current().scheduler(),
+                                                     arguments);
+                 },
+                 Transition::FadeIn, ms1000, curves::easeOutCubic()},
       RouteEntry{"/finalMatch",
                  [](const QVariantList&) -> std::unique_ptr<engine::Page> {
                    return std::make_unique<CompetitionPage03>(

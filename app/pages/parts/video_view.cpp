@@ -4,6 +4,8 @@
 #include <QVideoFrame>
 #include <QVideoSink>
 
+#include "engine/media/video_frame_image.h"
+
 VideoView::VideoView(QGraphicsItem* parent) : QGraphicsObject(parent) {}
 
 VideoView::~VideoView() {
@@ -27,7 +29,9 @@ void VideoView::setSize(QSizeF size) {
 void VideoView::take(const QVideoFrame& frame) {
   // An invalid frame (the player stopped) keeps the last picture, as a paused clip does.
   if (!frame.isValid()) return;
-  frame_ = frame.toImage();
+  QImage picture = engine::videoFrameToImage(frame);
+  if (picture.isNull()) return;
+  frame_ = std::move(picture);
   update();
   if (onFrame_) onFrame_();
 }
