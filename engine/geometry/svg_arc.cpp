@@ -8,6 +8,8 @@ namespace engine {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
+// Larger than any arc a drawing holds, small enough for lengths along it to be measured.
+constexpr double kLargestRadius = 1e8;
 
 // The ellipse of an arc in centre form: a point at parameter t is
 // centre + R(rotation) · (rx cos t, ry sin t).
@@ -50,6 +52,13 @@ void appendSvgArc(QPainterPath& path, const SvgArc& arc) {
     rx *= std::sqrt(reach);
     ry *= std::sqrt(reach);
   }
+  // Very unequal radii (1e-30 and 1) scale up to an ellipse far beyond any drawing, whose
+  // length Qt cannot measure (percentAtLength never settles): such an arc is drawn as the line
+  // between its ends.
+  if (std::max(rx, ry) > kLargestRadius) {
+    path.lineTo(arc.to);
+    return;
+  }
   e.rx = rx;
   e.ry = ry;
 
@@ -69,6 +78,13 @@ void appendSvgArc(QPainterPath& path, const SvgArc& arc) {
   double sweep = end - start;
   if (arc.sweep && sweep < 0) sweep += 2 * kPi;
   if (!arc.sweep && sweep > 0) sweep -= 2 * kPi;
+  // Radii or distances at the ends of the double range (1e-300 squared is 0) leave no usable
+  // ellipse: the arc is drawn as the straight line it nearly is.
+  if (!std::isfinite(sweep) || !std::isfinite(e.centre.x()) || !std::isfinite(e.centre.y()) ||
+      !std::isfinite(rx) || !std::isfinite(ry)) {
+    path.lineTo(arc.to);
+    return;
+  }
 
   // Pieces of at most 90° keep the cubic within a few parts in ten thousand of the ellipse.
   const int pieces = std::max(1, int(std::ceil(std::abs(sweep) / (kPi / 2) - 1e-9)));

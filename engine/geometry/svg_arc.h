@@ -18,7 +18,8 @@ struct SvgArc {
 
 /// Appends `arc` from `path`'s current point as cubic curves of at most 90° each. Negative radii
 /// count as positive, radii too small to reach the end point are scaled up, a zero radius draws a
-/// straight line, and an arc that ends where it starts draws nothing.
+/// straight line, and an arc that ends where it starts draws nothing. An arc whose (scaled) radius
+/// exceeds 1e8, or whose ellipse cannot be computed in doubles, is drawn as a straight line.
 void appendSvgArc(QPainterPath& path, const SvgArc& arc);
 
 }  // namespace engine

@@ -90,7 +90,8 @@ class Reader {
     if (token.front() == '+') token.erase(0, 1);
     double value = 0;
     const auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), value);
-    if (ec != std::errc() || end != token.data() + token.size() || !std::isfinite(value))
+    if (ec != std::errc() || end != token.data() + token.size() || !std::isfinite(value) ||
+        std::abs(value) > SvgPath::kLargestNumber)
       return std::nullopt;
     pos_ = i;
     return value;

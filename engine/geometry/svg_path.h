@@ -17,9 +17,15 @@ struct SvgPath {
 
   bool ok() const { return errorPosition < 0; }
 
+  /// The largest magnitude a number may have. Far beyond any drawing, and small enough that
+  /// length look-ups on the path (Qt's, which seek a point to within 0.01) still end: at 1e94 a
+  /// single curve kept percentAtLength searching for good.
+  static constexpr double kLargestNumber = 1e7;
+
   /// Reads path data with the commands M L H V C S Q T A Z and their relative (lower-case)
   /// forms, repeated argument groups after a command, and numbers in every SVG form ("-1.5e-3",
-  /// ".5.5" as two numbers, "1-2" as two numbers, commas or spaces between them). S and T reflect
+  /// ".5.5" as two numbers, "1-2" as two numbers, commas or spaces between them) up to
+  /// kLargestNumber. S and T reflect
   /// the previous curve's control point; arcs become cubic curves (radii scaled up when too
   /// small to reach the end point; a zero radius draws a line). Empty data is an empty path.
   static SvgPath parse(QStringView data);

@@ -78,6 +78,11 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"exponentForms", "M1e2,1E+1 L+2.5e-1-3.", "M 100 10 L 0.25 -3"},
         PathCase{"commasSpacesTabsAndNewlines", "  M 1,2\n\tL3 , 4\r\n", "M 1 2 L 3 4"},
         PathCase{"packedArcFlagsAndZeroRadiusLine", "M0 0 a0 0 0 0010 10", "M 0 0 L 10 10"},
+        // Found by fuzzing: 1e-300 squared is 0, and the ellipse's centre came out NaN.
+        PathCase{"arcRadiusAtTheEndOfTheRangeIsALine", "M0 0 A1e-300 1 45 1 0 2 2", "M 0 0 L 2 2"},
+        // Found by fuzzing: radii 1e-30 and 1 scale up to a 1e30 ellipse whose length Qt's
+        // percentAtLength never settles on.
+        PathCase{"arcScaledBeyondAnyDrawingIsALine", "M5 5 A1e-30 1 45 1 0 2 0", "M 5 5 L 2 0"},
         PathCase{"drawingAfterCloseStartsAtTheSubpathStart", "M0 0 L10 0 Z L 0 10",
                  "M 0 0 L 10 0 L 0 0 M 0 0 L 0 10"},
         PathCase{"relativeMoveAfterCloseIsFromTheSubpathStart", "M5 5 L10 5 z m 1 1 l 1 0",
@@ -223,6 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenCase{"trailingComma", "M 0 0 L 10 10,", "M 0 0 L 10 10", 14},
                       BrokenCase{"commaBeforeTheFirstNumber", "M,0 0", "", 1},
                       BrokenCase{"numberOutOfRange", "M 0 0 L 1e999 0", "M 0 0", 8},
+                      BrokenCase{"numberBeyondTheLargest", "M 0 0 Q 1 1 29 1.1e94", "M 0 0", 15},
                       BrokenCase{"lonePoint", "M 0 0 L . 5", "M 0 0", 8}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -242,6 +248,21 @@ TEST(SvgFirstContour, IsThePathUpToItsSecondMove) {
   EXPECT_EQ(describe(firstContour(SvgPath::parse(u"M0 0 L10 0 Z L 0 10").path)).toStdString(),
             "M 0 0 L 10 0 L 0 0");
   EXPECT_TRUE(firstContour(QPainterPath()).isEmpty());
+}
+
+// Catches numbers so large that measuring the track never ends (found by fuzzing: a curve to
+// y = 1.1e94 kept QPainterPath::percentAtLength searching forever, freezing the camera page).
+TEST(SvgPathLimits, TheLargestNumbersStillMeasure) {
+  const double big = SvgPath::kLargestNumber;
+  const SvgPath parsed =
+      SvgPath::parse(QStringLiteral("M0,0 Q1,1 29,%1 l%1 -%1 q%1 0 1 %1").arg(big, 0, 'g', 17));
+  ASSERT_TRUE(parsed.ok()) << parsed.error.toStdString();
+  const QPainterPath contour = firstContour(parsed.path);
+  const double length = contour.length();
+  ASSERT_GT(length, big);
+  const double percent = contour.percentAtLength(length / 2);
+  EXPECT_GT(percent, 0);
+  EXPECT_LT(percent, 1);
 }
 
 }  // namespace
