@@ -4,6 +4,8 @@
 #include <QMediaPlayer>
 #include <QUrl>
 
+#include "engine/media/media_load_watch.h"
+
 namespace engine {
 
 QtAudioPlayer::QtAudioPlayer(Scheduler& scheduler) : scheduler_(&scheduler) {}
@@ -26,14 +28,7 @@ void QtAudioPlayer::load(const QString& path, LoadDone done) {
   player_ = std::make_unique<QMediaPlayer>();
   output_ = std::make_unique<QAudioOutput>();
   player_->setAudioOutput(output_.get());
-  QObject::connect(player_.get(), &QMediaPlayer::mediaStatusChanged, player_.get(),
-                   [this](QMediaPlayer::MediaStatus status) {
-                     if (status == QMediaPlayer::LoadedMedia) finish(true, {});
-                     if (status == QMediaPlayer::InvalidMedia)
-                       finish(false, QStringLiteral("invalid media"));
-                   });
-  QObject::connect(player_.get(), &QMediaPlayer::errorOccurred, player_.get(),
-                   [this](QMediaPlayer::Error, const QString& text) { finish(false, text); });
+  watchMediaLoad(*player_, [this](bool ok, const QString& error) { finish(ok, error); });
   timeout_ = scheduler_->after(kLoadTimeout, [this] { finish(false, QStringLiteral("time-out")); });
   player_->setSource(QUrl::fromLocalFile(path));
 }

@@ -6,6 +6,8 @@
 #include <QVideoFrame>
 #include <QVideoSink>
 
+#include "engine/media/media_load_watch.h"
+
 namespace engine {
 
 QtVideoPlayer::QtVideoPlayer(Scheduler& scheduler)
@@ -34,14 +36,7 @@ void QtVideoPlayer::initialize(const QString& path, InitDone done) {
   done_ = std::move(done);
   player_ = std::make_unique<QMediaPlayer>();
   player_->setVideoSink(sink_.get());
-  QObject::connect(player_.get(), &QMediaPlayer::mediaStatusChanged, player_.get(),
-                   [this](QMediaPlayer::MediaStatus status) {
-                     if (status == QMediaPlayer::LoadedMedia) finish(true, {});
-                     if (status == QMediaPlayer::InvalidMedia)
-                       finish(false, QStringLiteral("invalid media"));
-                   });
-  QObject::connect(player_.get(), &QMediaPlayer::errorOccurred, player_.get(),
-                   [this](QMediaPlayer::Error, const QString& text) { finish(false, text); });
+  watchMediaLoad(*player_, [this](bool ok, const QString& error) { finish(ok, error); });
   QObject::connect(player_.get(), &QMediaPlayer::playbackStateChanged, player_.get(),
                    [this](QMediaPlayer::PlaybackState state) {
                      playing_ = state == QMediaPlayer::PlayingState;

@@ -10,15 +10,10 @@ namespace {
 
 const libyuv::YuvConstants* matrixOf(const QVideoFrameFormat& format) {
   const bool full = format.colorRange() == QVideoFrameFormat::ColorRange_Full;
-  switch (format.yCbCrColorSpace()) {
-    case QVideoFrameFormat::YCbCr_BT709:
-    case QVideoFrameFormat::YCbCr_xvYCC709:
-      return full ? &libyuv::kYuvF709Constants : &libyuv::kYuvH709Constants;
-    case QVideoFrameFormat::YCbCr_JPEG:
-      return &libyuv::kYuvJPEGConstants;
-    default:
-      return full ? &libyuv::kYuvJPEGConstants : &libyuv::kYuvI601Constants;
-  }
+  if (format.colorSpace() == QVideoFrameFormat::ColorSpace_BT709)
+    return full ? &libyuv::kYuvF709Constants : &libyuv::kYuvH709Constants;
+  // BT.601, and what names no matrix: JPEG-like full range or studio range.
+  return full ? &libyuv::kYuvJPEGConstants : &libyuv::kYuvI601Constants;
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace {
 struct YuvCase {
   const char* name;
   QVideoFrameFormat::PixelFormat format;
-  QVideoFrameFormat::YCbCrColorSpace space;
+  QVideoFrameFormat::ColorSpace space;
   QVideoFrameFormat::ColorRange range;
   int y, u, v;
   QRgb expected;
@@ -20,7 +20,7 @@ struct YuvCase {
 /// A 4 × 2 frame of one colour in the given layout.
 QVideoFrame solidFrame(const YuvCase& c) {
   QVideoFrameFormat format(QSize(4, 2), c.format);
-  format.setYCbCrColorSpace(c.space);
+  format.setColorSpace(c.space);
   format.setColorRange(c.range);
   QVideoFrame frame(format);
   EXPECT_TRUE(frame.map(QVideoFrame::WriteOnly));
@@ -43,15 +43,15 @@ QVideoFrame solidFrame(const YuvCase& c) {
 // order for the raster painter.
 TEST(VideoFrameImage, YuvFramesBecomeTheirColours) {
   const YuvCase cases[] = {
-      {"I420 limited white", QVideoFrameFormat::Format_YUV420P, QVideoFrameFormat::YCbCr_BT709,
+      {"I420 limited white", QVideoFrameFormat::Format_YUV420P, QVideoFrameFormat::ColorSpace_BT709,
        QVideoFrameFormat::ColorRange_Video, 235, 128, 128, qRgb(255, 255, 255)},
-      {"I420 BT.709 red", QVideoFrameFormat::Format_YUV420P, QVideoFrameFormat::YCbCr_BT709,
+      {"I420 BT.709 red", QVideoFrameFormat::Format_YUV420P, QVideoFrameFormat::ColorSpace_BT709,
        QVideoFrameFormat::ColorRange_Video, 63, 102, 240, qRgb(255, 0, 0)},
-      {"I420 BT.601 blue", QVideoFrameFormat::Format_YUV420P, QVideoFrameFormat::YCbCr_BT601,
+      {"I420 BT.601 blue", QVideoFrameFormat::Format_YUV420P, QVideoFrameFormat::ColorSpace_BT601,
        QVideoFrameFormat::ColorRange_Video, 41, 240, 110, qRgb(0, 0, 255)},
-      {"NV12 BT.709 red", QVideoFrameFormat::Format_NV12, QVideoFrameFormat::YCbCr_BT709,
+      {"NV12 BT.709 red", QVideoFrameFormat::Format_NV12, QVideoFrameFormat::ColorSpace_BT709,
        QVideoFrameFormat::ColorRange_Video, 63, 102, 240, qRgb(255, 0, 0)},
-      {"NV12 full-range grey", QVideoFrameFormat::Format_NV12, QVideoFrameFormat::YCbCr_BT601,
+      {"NV12 full-range grey", QVideoFrameFormat::Format_NV12, QVideoFrameFormat::ColorSpace_BT601,
        QVideoFrameFormat::ColorRange_Full, 128, 128, 128, qRgb(128, 128, 128)},
   };
   for (const YuvCase& c : cases) {
