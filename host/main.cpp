@@ -2,6 +2,8 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "engine/core/log.h"
+#include "engine/core/log_file.h"
 #include "engine/platform/package_info.h"
 #include "host/host_options.h"
 #include "host/main_window.h"
@@ -20,6 +22,14 @@ int main(int argc, char** argv) {
     return command.exitCode;
   }
   const HostOptions& options = *command.options;
+
+  // The operator's log: every line also goes to a file per day in the user's state folder.
+  QString why;
+  if (auto log = engine::LogFile::open(engine::LogFile::defaultFolder(engine::packageName()), &why))
+    engine::setLogFile(std::move(log));
+  else
+    std::fprintf(stderr, "no log file: %s\n", qPrintable(why));
+  engine::logText("start " + engine::packageName() + " " + engine::packageVersion());
 
   QApplication application(argc, argv);
   QApplication::setQuitOnLastWindowClosed(true);

@@ -7,6 +7,7 @@
 #include "app/my_app.h"
 #include "engine/channel/messenger.h"
 #include "engine/channel/plugin_registry.h"
+#include "engine/core/log.h"
 #include "engine/core/qt_scheduler.h"
 #include "engine/ui/design_canvas.h"
 #include "host/plugin_registrant.h"
@@ -34,6 +35,7 @@ void MainWindow::applySettings(ServiceSettings& settings) const {
   if (!options_.serviceUrl.isEmpty()) settings.baseUrl = options_.serviceUrl;
   if (!options_.appId.isEmpty()) settings.appId = options_.appId;
   if (options_.appSecret) settings.appSecret = *options_.appSecret;
+  engine::hideInLog(settings.appSecret);
   if (!options_.language.isEmpty()) settings.language = options_.language;
   if (!options_.defaultPicture.isEmpty()) settings.defaultPicture = options_.defaultPicture;
 }

@@ -1,13 +1,29 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <string_view>
 
 namespace engine {
 
-/// Writes one diagnostic line to standard output: `label` + "=======" + `value`.
+class LogFile;
+
+/// Writes one diagnostic line: `label` + "=======" + `value`.
 void logLine(std::string_view label, const QString& value);
-/// Writes one plain diagnostic line to standard output.
+/// Writes one plain diagnostic line.
+///
+/// Every line goes to standard output and, once setLogFile gave one, to the log file. Before it
+/// is written, each text given to hideInLog becomes "<hidden>" and the query of every web
+/// address is dropped (queries carry credentials: the service's secret, signed download links).
 void logText(const QString& text);
+
+/// Also writes every line to `file` from now on; nullptr stops that.
+void setLogFile(std::shared_ptr<LogFile> file);
+/// Turns the copy on standard output on or off (on by default; fuzzers turn it off).
+void setLogToConsole(bool on);
+/// Never writes `secret` (nor its percent-encoded form) in a log line. Empty texts are ignored.
+void hideInLog(const QString& secret);
+/// `text` as logText would write it.
+QString redactedForLog(const QString& text);
 
 }  // namespace engine
