@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up everything, checks formatting, builds, and runs every test: all CTest labels (build,
 # engine, app, camhive, integration, bench) headless, then the camera plug-in tests again under
-# ThreadSanitizer. WERROR=ON (as CI sets it) turns compiler warnings into errors.
+# ThreadSanitizer, and the fuzzers' smoke runs when clang is installed. WERROR=ON (as CI sets it)
+# turns compiler warnings into errors.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build-ci}"
@@ -22,4 +23,7 @@ ctest --test-dir "$build" --output-on-failure --timeout 600
 
 if [ "${SKIP_TSAN:-0}" != "1" ]; then
   "$root/scripts/tsan.sh"
+fi
+if [ "${SKIP_FUZZ:-0}" != "1" ]; then
+  "$root/scripts/fuzz_smoke.sh"
 fi
