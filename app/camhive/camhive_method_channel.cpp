@@ -96,7 +96,7 @@ void MethodChannelCamhive::open(int camNum, int deviceIndex, CamhiveCallback<boo
 
 void MethodChannelCamhive::captureFrame(int camNum,
                                         CamhiveCallback<std::optional<CamhiveFrame>> done) {
-  engine::logText("captureFramecaptureFramecaptureFrame====" + QString::number(camNum));
+  engine::logFrequent("captureFramecaptureFramecaptureFrame====" + QString::number(camNum));
   methodChannel_.invokeMethod(
       "captureFrame", EncodableMap{{"camNum", camNum}},
       deliver<std::optional<CamhiveFrame>>(

@@ -69,13 +69,15 @@ QString redactedForLog(const QString& text) {
   return out;
 }
 
-void logText(const QString& text) {
+namespace {
+
+void write(const QString& text, bool toFile) {
   bool console = false;
   std::shared_ptr<LogFile> file;
   {
     std::lock_guard lock(sinks().mutex);
     console = sinks().console;
-    file = sinks().file;
+    if (toFile) file = sinks().file;
   }
   if (!console && !file) return;
   const QString line = redactedForLog(text);
@@ -88,6 +90,16 @@ void logText(const QString& text) {
     std::fputc('\n', stdout);
     std::fflush(stdout);
   }
+}
+
+}  // namespace
+
+void logText(const QString& text) {
+  write(text, true);
+}
+
+void logFrequent(const QString& text) {
+  write(text, false);
 }
 
 void logLine(std::string_view label, const QString& value) {

@@ -16,6 +16,9 @@ void logLine(std::string_view label, const QString& value);
 /// is written, each text given to hideInLog becomes "<hidden>" and the query of every web
 /// address is dropped (queries carry credentials: the service's secret, signed download links).
 void logText(const QString& text);
+/// Writes a line that comes many times a second (per camera frame, per clock tick): to standard
+/// output like logText, but not to the log file, which would grow by tens of megabytes an hour.
+void logFrequent(const QString& text);
 
 /// Also writes every line to `file` from now on; nullptr stops that.
 void setLogFile(std::shared_ptr<LogFile> file);

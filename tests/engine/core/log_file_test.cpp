@@ -67,6 +67,13 @@ TEST_F(LogToFile, OneFilePerDayWithStampedLines) {
   EXPECT_EQ(log->currentPath(), dir.filePath("2026-03-15.log"));
 }
 
+// Catches per-frame lines filling the day's file (tens of megabytes an hour at a race).
+TEST_F(LogToFile, FrequentLinesStayOutOfTheFile) {
+  engine::logFrequent("myDetectMarkers=false===true");
+  engine::logText("lapCounted");
+  EXPECT_EQ(today(), "2026-03-14 23:59:58.000 lapCounted\n");
+}
+
 // Catches a restart that truncates the day's file instead of appending to it.
 TEST_F(LogToFile, ReopeningAppends) {
   engine::logText("before");

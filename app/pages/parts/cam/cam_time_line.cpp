@@ -67,7 +67,7 @@ void CamTimeLine::reset() {
 void CamTimeLine::tick() {
   const QString text = RaceClock::format(clock_->elapsed(scope_.scheduler().now()));
   if (text == text_) return;
-  engine::logText(QStringLiteral("newFormattedTime: %1======%2").arg(text).arg(kTick.count()));
+  engine::logFrequent(QStringLiteral("newFormattedTime: %1======%2").arg(text).arg(kTick.count()));
   text_ = text;
   ++textChanges_;
   update();

@@ -233,9 +233,9 @@ void CameraFrameMulti::onFrame(CamhiveFrame frame) {
     ++framesDropped_;
     return;
   }
-  engine::logText(QStringLiteral("myDetectMarkers=%1===%2")
-                      .arg(gates_.finished() ? "true" : "false")
-                      .arg(MyConsts::isAruco() ? "true" : "false"));
+  engine::logFrequent(QStringLiteral("myDetectMarkers=%1===%2")
+                          .arg(gates_.finished() ? "true" : "false")
+                          .arg(MyConsts::isAruco() ? "true" : "false"));
 }
 
 void CameraFrameMulti::onVisionResult(VisionResult result) {
