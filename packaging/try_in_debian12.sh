@@ -29,9 +29,9 @@ chroot "$root" /bin/bash -euo pipefail -c "
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends /tmp/$(basename "$deb") >/dev/null
   zelvora_vantorq --version
-  useradd -m operator
+  useradd -m -s /bin/bash venue
 "
-chroot "$root" su operator -c '
+chroot "$root" su venue -c '
   set -euo pipefail
   cd
   QT_QPA_PLATFORM=offscreen timeout 60 zelvora_vantorq --quit-after-ms 3000 \
