@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QGraphicsRectItem>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+#include "app/untils/qr_scanner.h"
+#include "camhive/plugin/camhive_plugin.h"
+#include "camhive/plugin/virtual/synthetic_backend.h"
+#include "engine/channel/messenger.h"
+#include "in_process_service.h"
+#include "support/app_harness.h"
+
+namespace e2e {
+
+/// The scan page's scanner in these flows: a camera that runs at once and reads what the test
+/// holds up to it.
+class HeldCardScanner : public QrScanner {
+ public:
+  void start() override { setState(State::running); }
+  void stop() override { setState(State::stopped); }
+  void switchCamera() override {}
+  QGraphicsItem* preview() override { return &picture_; }
+  void setPreviewSize(QSizeF size) override { picture_.setRect(QRectF(QPointF(0, 0), size)); }
+  /// One picture showing a code with `text`.
+  void show(const QString& text) { reportDetection({text}); }
+
+ private:
+  QGraphicsRectItem picture_;
+};
+
+/// The whole application as the operator meets it, under virtual time: the real route table
+/// (only the scan page's camera is replaced), the stand-in service's answers and pictures
+/// in-process, three synthetic cameras of the real plug-in on a real messenger stepped by the
+/// virtual clock, silent sounds and clips that open at once. Every navigation is noted.
+class AppFlow {
+ public:
+  struct Options {
+    standin::Options service;
+    std::uint64_t cameraSeed = 29;
+  };
+  explicit AppFlow(const Options& options);
+  AppFlow() : AppFlow(Options{}) {}
+  ~AppFlow();
+
+  testing_support::AppHarness& harness() { return *h_; }
+  app::AppContext& context() { return h_->context(); }
+  InProcessService& service() { return *service_; }
+  camhive::SyntheticBackend& cameras() { return *backend_; }
+  /// The scanner of the scan page on top; null when none is open.
+  HeldCardScanner* scanner() const { return *scanner_; }
+
+  /// Routes entered, in order (pops included: the route shown again).
+  const std::vector<QString>& routeLog() const { return routeLog_; }
+  QString route() const;
+  template <class P>
+  P* page() const {
+    return dynamic_cast<P*>(h_->navigator().currentPage());
+  }
+
+  /// Lets `ms` of virtual time pass in small steps. Work on other threads (picture decoding,
+  /// camera calls, frame conversion) finishes before time moves on, as on an idle machine; while
+  /// the camera page shows, each camera delivers one frame per 33 ms.
+  void run(int ms);
+  /// Runs until `route` is on top; false when it did not come within `limitMs`.
+  bool runUntil(const QString& route, int limitMs);
+  /// Types `text` into the focused field and presses Enter.
+  void typeAndEnter(const QString& text);
+  void key(Qt::Key key) { h_->key(key); }
+
+ private:
+  void settle();
+  bool workPending() const;
+
+  std::shared_ptr<HeldCardScanner*> scanner_ = std::make_shared<HeldCardScanner*>(nullptr);
+  std::unique_ptr<testing_support::AppHarness> h_;
+  std::unique_ptr<engine::channel::Messenger> messenger_;
+  std::shared_ptr<InProcessService> service_;
+  std::shared_ptr<camhive::SyntheticBackend> backend_;
+  std::shared_ptr<camhive::CamhivePlugin> plugin_;
+  std::vector<QString> routeLog_;
+  engine::Millis nextFrame_{0};
+};
+
+}  // namespace e2e
