@@ -1,8 +1,5 @@
 #include "app/pages/competition_page03.h"
 
-#include <QGraphicsScene>
-#include <QGraphicsView>
-
 #include "app/managers/event_manager.h"
 #include "app/managers/router_manager.h"
 #include "app/models/data_model.h"
@@ -69,12 +66,6 @@ void CompetitionPage03::onLayout(QSizeF viewSize) {
   const double bgHeight = background_->boundingRect().height() * background_->scale();
   bottomBar_->setPos(viewSize.width() - MainPageBottomBar::kWidth,
                      bgHeight - MainPageBottomBar::kHeight);
-  double pixelsPerUnit = 1;
-  if (scene() && !scene()->views().isEmpty()) {
-    const QGraphicsView* view = scene()->views().constFirst();
-    pixelsPerUnit = view->transform().m11() * view->devicePixelRatioF();
-  }
-  bracket_->setCacheScale(pixelsPerUnit);
 }
 
 void CompetitionPage03::onTimerTick() {

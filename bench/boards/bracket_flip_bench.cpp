@@ -17,6 +17,7 @@
 #include "app/pages/parts/matchParts/match_cell.h"
 #include "app/untils/my_consts.h"
 #include "engine/ui/image_loader.h"
+#include "frame_timing.h"
 #include "support/app_harness.h"
 
 namespace {
@@ -88,24 +89,18 @@ struct BracketScene {
     return std::chrono::duration<double, std::milli>(end - start).count();
   }
 
-  /// One refresh sweeping across the board; the paint time of each frame.
-  std::vector<double> cascade() {
-    std::vector<double> frames;
+  /// One refresh sweeping across the board; appends the paint time of each frame to `frames`
+  /// and the process's CPU time of each to `cpu`.
+  void cascade(std::vector<double>& frames, std::vector<double>& cpu) {
     EventManager::eventBus().fire(UpdateMatchUsersDataEvent{});
     for (engine::Millis t{0}; t < kCascade; t += kFrame) {
       h.scheduler.advance(kFrame);
+      const double cpuStart = FrameTiming::processCpuMs();
       frames.push_back(paintFrame());
+      cpu.push_back(FrameTiming::processCpuMs() - cpuStart);
     }
-    return frames;
   }
 };
-
-double percentile(std::vector<double> values, double p) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const auto i = std::size_t(p * double(values.size() - 1) + 0.5);
-  return values[std::min(i, values.size() - 1)];
-}
 
 void BM_BracketFlip(benchmark::State& state) {
   BracketScene scene;
@@ -113,11 +108,8 @@ void BM_BracketFlip(benchmark::State& state) {
     state.SkipWithError("the group-match board did not open with its cells");
     return;
   }
-  std::vector<double> frames;
-  for (auto _ : state) {
-    const auto cascade = scene.cascade();
-    frames.insert(frames.end(), cascade.begin(), cascade.end());
-  }
+  std::vector<double> frames, cpu;
+  for (auto _ : state) scene.cascade(frames, cpu);
   // Every cell must have turned back to its front face with its participant.
   for (const MatchCell* cell : scene.page->bracket()->cells()) {
     if (cell->turnValue() != 0 || !cell->shownUser()) {
@@ -125,8 +117,10 @@ void BM_BracketFlip(benchmark::State& state) {
       return;
     }
   }
-  state.counters["bracket_flip_median_ms"] = percentile(frames, 0.5);
-  state.counters["bracket_flip_p95_ms"] = percentile(frames, 0.95);
+  state.counters["bracket_flip_median_ms"] = FrameTiming::percentile(frames, 0.5);
+  state.counters["bracket_flip_p95_ms"] = FrameTiming::percentile(frames, 0.95);
+  state.counters["bracket_flip_cpu_median_ms"] = FrameTiming::percentile(cpu, 0.5);
+  state.counters["bracket_flip_cpu_p95_ms"] = FrameTiming::percentile(cpu, 0.95);
   state.counters["frames"] = double(frames.size());
 }
 BENCHMARK(BM_BracketFlip)->Unit(benchmark::kMillisecond);

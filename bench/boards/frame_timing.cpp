@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 
 FrameTiming::FrameTiming(QGraphicsScene& scene, engine::ManualScheduler& scheduler)
     : scene_(&scene),
@@ -20,11 +21,19 @@ double FrameTiming::paintFrame() {
       .count();
 }
 
-void FrameTiming::run(int durationMs, std::vector<double>& frames) {
+void FrameTiming::run(int durationMs, std::vector<double>& frames, std::vector<double>* cpuFrames) {
   for (int t = 0; t < durationMs; t += 16) {
     scheduler_->advance(engine::Millis(16));
+    const double cpuStart = processCpuMs();
     frames.push_back(paintFrame());
+    if (cpuFrames) cpuFrames->push_back(processCpuMs() - cpuStart);
   }
+}
+
+double FrameTiming::processCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
 }
 
 double FrameTiming::percentile(std::vector<double> values, double p) {

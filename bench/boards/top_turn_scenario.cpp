@@ -34,11 +34,11 @@ BoardScenario::Result measure(bool smoke) {
   EventManager::eventBus().fire(BottomBarTapEvent{});  // no hand-back during the measurement
   h.advance(16);
   FrameTiming timing(h.scene(), h.scheduler);
-  std::vector<double> frames;
+  std::vector<double> frames, cpu;
   const int turns = smoke ? 1 : 12;
   for (int i = 0; i < turns; ++i) {
     EventManager::eventBus().fire(UpdateTopUsersDataEvent{});
-    timing.run(kTurnMs, frames);
+    timing.run(kTurnMs, frames, &cpu);
   }
   for (const TopUserShowLine* row : page->rows())
     if (row->turning() || row->xAngle() != 0 || !row->userVo())
@@ -47,6 +47,8 @@ BoardScenario::Result measure(bool smoke) {
           {},
           {{"top_turn_median_ms", FrameTiming::percentile(frames, 0.5)},
            {"top_turn_p95_ms", FrameTiming::percentile(frames, 0.95)},
+           {"top_turn_cpu_median_ms", FrameTiming::percentile(cpu, 0.5)},
+           {"top_turn_cpu_p95_ms", FrameTiming::percentile(cpu, 0.95)},
            {"top_turn_frames", double(frames.size())}}};
 }
 

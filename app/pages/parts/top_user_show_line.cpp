@@ -7,6 +7,7 @@
 #include "app/app_context.h"
 #include "app/managers/event_manager.h"
 #include "app/models/data_model.h"
+#include "app/pages/parts/face_picture.h"
 #include "app/pages/parts/line_3d.h"
 #include "app/pages/parts/row_avatar.h"
 #include "app/untils/fonts.h"
@@ -56,47 +57,59 @@ class TopRowAvatarClip : public QGraphicsItem {
 };
 }  // namespace
 
-/// The front face (500 × 45): the panel with name, id and time. Drawn once per participant into
-/// a cache, so turning only maps the cached picture.
+/// The front face (500 × 45): the panel with name, id and time. Painted once per participant
+/// into its picture, so turning only maps that picture.
 class TopUserShowLine::Front : public QGraphicsItem {
  public:
   explicit Front(TopUserShowLine* row)
-      : row_(row), bold_(appFont(kTopRowFamily, 22, 700)), plain_(appFont(kTopRowFamily, 22, 400)) {
-    setCacheMode(ItemCoordinateCache);
+      : row_(row),
+        bold_(appFont(kTopRowFamily, 22, 700)),
+        plain_(appFont(kTopRowFamily, 22, 400)) {}
+  /// What the face shows changed: paint it again.
+  void changed() {
+    picture_.invalidate();
+    update();
   }
+  const FacePicture& picture() const { return picture_; }
   QRectF boundingRect() const override { return QRectF(0, 0, kCardWidth, kRowHeight); }
   void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override {
-    paintTopRowPanel(p, 490, _getColor(row_->index()));
-    row_->avatarPicture().paint(*p, QRectF(0, 0, kTopRowAvatar, kTopRowAvatar), kTopRowRadius);
-    p->setPen(Qt::white);
-    p->setFont(bold_);
-    text(p, kTopRowNameBox - 150, 150, row_->nicknameText());
-    text(p, 350, 106, row_->timeText());
-    p->setPen(QColor::fromRgba(kTopRowPurple));
-    p->setFont(plain_);
-    text(p, 170, 200, row_->uidsText());
+    picture_.draw(*p, boundingRect().size(), [this](QPainter& q) { paintFace(q); });
   }
 
  private:
-  static void text(QPainter* p, double x, double width, const QString& s) {
-    const QString shown = p->fontMetrics().elidedText(s, Qt::ElideRight, int(width));
-    p->drawText(QRectF(x, 0, width, kRowHeight), Qt::AlignCenter | Qt::TextSingleLine, shown);
+  void paintFace(QPainter& p) const {
+    paintTopRowPanel(&p, 490, _getColor(row_->index()));
+    row_->avatarPicture().paint(p, QRectF(0, 0, kTopRowAvatar, kTopRowAvatar), kTopRowRadius);
+    p.setPen(Qt::white);
+    p.setFont(bold_);
+    text(p, kTopRowNameBox - 150, 150, row_->nicknameText());
+    text(p, 350, 106, row_->timeText());
+    p.setPen(QColor::fromRgba(kTopRowPurple));
+    p.setFont(plain_);
+    text(p, 170, 200, row_->uidsText());
+  }
+  static void text(QPainter& p, double x, double width, const QString& s) {
+    const QString shown = p.fontMetrics().elidedText(s, Qt::ElideRight, int(width));
+    p.drawText(QRectF(x, 0, width, kRowHeight), Qt::AlignCenter | Qt::TextSingleLine, shown);
   }
   TopUserShowLine* row_;
   QFont bold_, plain_;
+  FacePicture picture_;
 };
 
 /// The back face: the same panel with every text empty.
 class TopUserShowLine::Back : public QGraphicsItem {
  public:
-  explicit Back(int index) : index_(index) { setCacheMode(ItemCoordinateCache); }
+  explicit Back(int index) : index_(index) {}
   QRectF boundingRect() const override { return QRectF(0, 0, kCardWidth, kRowHeight); }
   void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override {
-    paintTopRowPanel(p, kCardWidth, _getColor(index_));
+    picture_.draw(*p, boundingRect().size(),
+                  [this](QPainter& q) { paintTopRowPanel(&q, kCardWidth, _getColor(index_)); });
   }
 
  private:
   int index_;
+  FacePicture picture_;
 };
 
 TopUserShowLine::TopUserShowLine(int index, QSizeF cellSize, QGraphicsItem* parent)
@@ -107,14 +120,13 @@ TopUserShowLine::TopUserShowLine(int index, QSizeF cellSize, QGraphicsItem* pare
       scope_(app::AppContext::current().scheduler()),
       controller_(std::make_unique<engine::AnimationController>(scope_.scheduler(), kDuration)) {
   badgeFont_.setItalic(true);
-  setCacheMode(ItemCoordinateCache);  // the badge never changes
   controller_->setCurve(engine::curves::easeInOutCubic());
   controller_->setReverseCurve(engine::curves::easeInOutCubic());
   front_ = new Front(this);
   auto* clip = new TopRowAvatarClip(front_);
   avatar_ = new NetwordImg(QString(), QSizeF(kTopRowAvatar, kTopRowAvatar), clip);
   avatar_->setVisible(false);
-  avatarPicture_ = std::make_unique<RowAvatar>(avatar_, [this] { front_->update(); });
+  avatarPicture_ = std::make_unique<RowAvatar>(avatar_, [this] { front_->changed(); });
   card_ = new Line3D(kCardWidth, kRowHeight, kCardDepth, 0, 0, front_, new Back(index_), this);
   card_->setPos(kTopRowCardLeft, (cellSize_.height() - kRowHeight) / 2);
   tick_ = controller_->addListener([this] { applyAngle(); });
@@ -148,7 +160,7 @@ void TopUserShowLine::takeParticipant() {
   userVo_ = index_ < int(list.size()) ? list[std::size_t(index_)] : nullptr;
   time_ = userVo_ ? MyConsts::timeToStr(userVo_->score1.value_or(0)) : QStringLiteral("-");
   avatarPicture_->setUrl(userVo_ ? userVo_->headerUrl : QString());
-  front_->update();
+  front_->changed();
 }
 
 QString TopUserShowLine::nicknameText() const {
@@ -185,12 +197,22 @@ QColor TopUserShowLine::_getColor(int index) {
 }
 
 void TopUserShowLine::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
-  p->setRenderHint(QPainter::Antialiasing);
-  p->setPen(Qt::NoPen);
-  const QRectF badge(0, (cellSize_.height() - kTopRowBadge) / 2, kTopRowBadge, kTopRowBadge);
-  p->setBrush(_getUserIndexBgColor(index_));
-  p->drawRoundedRect(badge, 5, 5);
-  p->setPen(Qt::black);
-  p->setFont(badgeFont_);
-  p->drawText(badge.translated(-2, 0), Qt::AlignCenter, QString::number(index_ + 1));
+  const QRectF badge = badgeRect();
+  p->save();
+  p->translate(badge.topLeft());
+  // The badge never changes: it is painted once.
+  badge_.draw(*p, badge.size(), [this, size = badge.size()](QPainter& q) {
+    const QRectF box(QPointF(0, 0), size);
+    q.setPen(Qt::NoPen);
+    q.setBrush(_getUserIndexBgColor(index_));
+    q.drawRoundedRect(box, 5, 5);
+    q.setPen(Qt::black);
+    q.setFont(badgeFont_);
+    q.drawText(box.translated(-2, 0), Qt::AlignCenter, QString::number(index_ + 1));
+  });
+  p->restore();
+}
+
+QRectF TopUserShowLine::badgeRect() const {
+  return QRectF(0, (cellSize_.height() - kTopRowBadge) / 2, kTopRowBadge, kTopRowBadge);
 }

@@ -5,6 +5,7 @@
 #include <QGraphicsObject>
 #include <memory>
 
+#include "app/pages/parts/face_picture.h"
 #include "engine/animation/animation_controller.h"
 #include "engine/core/scope.h"
 
@@ -65,6 +66,7 @@ class TopUserShowLine : public QGraphicsObject {
   class Back;
   void takeParticipant();
   void applyAngle();
+  QRectF badgeRect() const;
 
   int index_;
   QSizeF cellSize_;
@@ -78,4 +80,5 @@ class TopUserShowLine : public QGraphicsObject {
   Line3D* card_;
   NetwordImg* avatar_;
   std::unique_ptr<RowAvatar> avatarPicture_;
+  FacePicture badge_;
 };

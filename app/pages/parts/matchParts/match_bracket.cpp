@@ -254,7 +254,3 @@ void MatchBracket::closeCells() {
 void MatchBracket::redraw() {
   for (MatchCell* cell : cells_) cell->redraw();
 }
-
-void MatchBracket::setCacheScale(double pixelsPerUnit) {
-  for (MatchCell* cell : cells_) cell->setCacheScale(pixelsPerUnit);
-}

@@ -51,8 +51,6 @@ class MatchBracket : public QGraphicsObject {
   void closeCells();
   /// Draws again what depends on shared values (the rows' lanes).
   void redraw();
-  /// Resolution of the cells' cached faces, in device pixels per design unit.
-  void setCacheScale(double pixelsPerUnit);
 
   QRectF boundingRect() const override { return QRectF(0, 0, kWidth, kHeight); }
   void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}

@@ -45,11 +45,6 @@ void MatchCell::setUpBox(MatchFace* front, MatchFace* back, QSizeF boxSize, doub
       [this](const UpdateMatchUsersDataEvent&) { onUpdateMatchUsersData(); }));
 }
 
-void MatchCell::setCacheScale(double pixelsPerUnit) {
-  if (front_) front_->setCacheScale(pixelsPerUnit);
-  if (back_) back_->setCacheScale(pixelsPerUnit);
-}
-
 bool MatchCell::pick() {
   auto found = choose();
   if (!found) return false;

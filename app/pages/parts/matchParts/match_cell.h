@@ -46,8 +46,6 @@ class MatchCell : public QGraphicsObject {
   /// Cancels the subscription and pending steps and releases the controller. Idempotent.
   void close();
   bool closed() const { return controller_ == nullptr; }
-  /// Resolution of the faces' cached pictures, in device pixels per design unit.
-  void setCacheScale(double pixelsPerUnit);
 
   QRectF boundingRect() const override { return QRectF(QPointF(0, 0), size_); }
   void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}

@@ -14,17 +14,10 @@
 #include "engine/ui/image_loader.h"
 
 MatchFace::MatchFace(QSizeF size, bool informative, QGraphicsItem* parent)
-    : QGraphicsItem(parent), size_(size), informative_(informative) {
-  setCacheScale(1);
-}
+    : QGraphicsItem(parent), size_(size), informative_(informative) {}
 
 MatchFace::~MatchFace() {
   request_.cancel();
-}
-
-void MatchFace::setCacheScale(double pixelsPerUnit) {
-  const double s = std::max(pixelsPerUnit, 0.25);
-  setCacheMode(ItemCoordinateCache, (size_ * s).toSize().expandedTo(QSize(1, 1)));
 }
 
 void MatchFace::setUser(std::shared_ptr<const UserVo> user) {
@@ -33,7 +26,7 @@ void MatchFace::setUser(std::shared_ptr<const UserVo> user) {
   user_ = std::move(user);
   const QString newUrl = user_ ? user_->headerUrl : QString();
   if (!user_ || newUrl != oldUrl || avatar_ == Avatar::None) loadAvatar();
-  update();
+  changed();
 }
 
 QString MatchFace::nicknameText() const {
@@ -69,13 +62,16 @@ void MatchFace::showAvatar(Avatar state, const QImage& image) {
     spinner_->setPos(square.center() - QPointF(d / 2, d / 2));
   }
   if (spinner_) spinner_->setVisible(state == Avatar::Loading);
+  changed();
+}
+
+void MatchFace::changed() {
+  picture_.invalidate();
   update();
 }
 
 void MatchFace::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
-  painter->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
-                          QPainter::TextAntialiasing);
-  paintFace(*painter);
+  picture_.draw(*painter, size_, [this](QPainter& p) { paintFace(p); });
 }
 
 void MatchFace::paintAvatar(QPainter& p, const QRectF& square, double radius) const {

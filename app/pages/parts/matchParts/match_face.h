@@ -6,6 +6,7 @@
 #include <QImage>
 #include <memory>
 
+#include "app/pages/parts/face_picture.h"
 #include "engine/core/handle.h"
 
 class Spinner;
@@ -14,10 +15,10 @@ namespace engine {
 class ImageLoader;
 }
 
-/// One face of a match cell's turning box. The face paints itself in one go and is kept as a
-/// picture in item coordinates (ItemCoordinateCache): a turning box then draws that picture under
-/// its perspective transform instead of texts and clipped avatars, and the picture is painted
-/// again only when what the face shows changes.
+/// One face of a match cell's turning box. The face paints itself in one go into a picture in
+/// device pixels (FacePicture): a turning box then draws that picture under its perspective
+/// transform instead of texts and clipped avatars, and the picture is painted again only when
+/// what the face shows changes.
 ///
 /// The informative face shows a participant's texts and avatar ("-" and an empty grey square
 /// when nobody is shown); the empty face keeps the shapes and leaves both out. The avatar comes
@@ -41,8 +42,8 @@ class MatchFace : public QGraphicsItem {
   QString nicknameText() const;
   QString idText() const;
   Avatar avatar() const { return avatar_; }
-  /// Paints the cached picture at `pixelsPerUnit` device pixels per design unit.
-  void setCacheScale(double pixelsPerUnit);
+  /// The face's picture as last drawn.
+  const FacePicture& picture() const { return picture_; }
 
   QRectF boundingRect() const override { return QRectF(QPointF(0, 0), size_); }
   void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override;
@@ -61,6 +62,8 @@ class MatchFace : public QGraphicsItem {
   virtual QRectF avatarSquare() const = 0;
   /// The grey square with corner `radius` and, on the informative face, the avatar in it.
   void paintAvatar(QPainter& p, const QRectF& square, double radius) const;
+  /// What the face shows changed: its picture is painted again at the next frame.
+  void changed();
 
  private:
   void loadAvatar();
@@ -74,4 +77,5 @@ class MatchFace : public QGraphicsItem {
   Spinner* spinner_ = nullptr;
   std::shared_ptr<engine::ImageLoader> loader_;
   engine::Handle request_;
+  FacePicture picture_;
 };

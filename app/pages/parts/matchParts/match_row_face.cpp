@@ -19,13 +19,13 @@ void MatchRowFace::setTab(QColor color) {
   if (triangle_.isEmpty() && color == tabColor_) return;
   triangle_.clear();
   tabColor_ = color;
-  update();
+  changed();
 }
 
 void MatchRowFace::setTriangle(const QString& assetPath) {
   if (assetPath == triangle_) return;
   triangle_ = assetPath;
-  update();
+  changed();
 }
 
 void MatchRowFace::paintFace(QPainter& p) {
