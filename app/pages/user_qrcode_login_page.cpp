@@ -110,9 +110,8 @@ void UserQrcodeLoginPage::_getGPLogin() {
       HttpPorts::getConfigAll(), {{QStringLiteral("name"), QStringLiteral("gp_login")}},
       scope().guard([this](const HttpAnswer& answer) {
         const ServiceAnswer reply("_getGPLogin", answer);
-        if (!reply.succeeded()) return;
         const auto config = reply.config();
-        if (!config) return;
+        if (!config) return retryLater(&UserQrcodeLoginPage::_getGPLogin);
         const QJsonValue allow = config->value(QStringLiteral("allowLogin"));
         engine::logLine("allowLogin", allow.toVariant().toString());
         if (allow.isString() && allow.toString() == QLatin1String("1")) {
@@ -128,17 +127,17 @@ void UserQrcodeLoginPage::getQrcode() {
       HttpPorts::loginQrcode(), {{QStringLiteral("login_source"), QStringLiteral("Mac")}},
       scope().guard([this](const HttpAnswer& answer) {
         const ServiceAnswer reply("getQrcode", answer);
-        if (reply.noAnswer()) return;
+        if (reply.noAnswer()) return retryLater(&UserQrcodeLoginPage::getQrcode);
         if (!reply.succeeded()) {
           if (!reply.message().isEmpty()) MyConsts::showOkToast(reply.message());
-          return;
+          return retryLater(&UserQrcodeLoginPage::getQrcode);
         }
         const QJsonObject data = reply.dataOrEmpty();
         const QJsonValue qrcode = data.value(QStringLiteral("qrcode"));
         const auto id = parseDecimalInt(data.value(QStringLiteral("id")).toString());
         if (!qrcode.isString() || !id) {
           engine::logLine("getQrcode error", QStringLiteral("no QR-code address or id"));
-          return;
+          return retryLater(&UserQrcodeLoginPage::getQrcode);
         }
         qrcode_ = qrcode.toString();
         id_ = *id;
@@ -147,6 +146,11 @@ void UserQrcodeLoginPage::getQrcode() {
         pollTimer_.cancel();
         pollTimer_ = scope().every(kPollPeriod, [this] { checkLogin(); });
       }));
+}
+
+void UserQrcodeLoginPage::retryLater(void (UserQrcodeLoginPage::*step)()) {
+  retry_.cancel();
+  retry_ = scope().after(kRetryDelay, [this, step] { (this->*step)(); });
 }
 
 void UserQrcodeLoginPage::checkLogin() {

@@ -23,6 +23,9 @@ class UserQrcodeLoginPage : public engine::Page {
  public:
   static constexpr engine::Millis kPollPeriod{1000};
   static constexpr engine::Millis kUpgradeCheckDelay{1000};
+  /// A permission check or QR-code fetch that got no usable answer is tried again after this,
+  /// so a service that comes up after the application still lets the operator sign in.
+  static constexpr engine::Millis kRetryDelay{3000};
   static constexpr QRgb kSpinnerColor = 0xFF183577;
   static inline const QString kNoPermission = QStringLiteral("请联系凌澜飞屿官方开通权限");
   static inline const QString kNoPermissionButton = QStringLiteral("我知道了");
@@ -57,6 +60,7 @@ class UserQrcodeLoginPage : public engine::Page {
  private:
   class QrBox;
   void onPoll(int attempt, const std::optional<QJsonObject>& answer);
+  void retryLater(void (UserQrcodeLoginPage::*step)());
 
   LoginBackdrop* backdrop_;
   QrBox* box_;
@@ -64,4 +68,5 @@ class UserQrcodeLoginPage : public engine::Page {
   std::optional<int> id_;
   int attempt_ = 0;  // bumps with every new QR code; polls of an older one are ignored
   engine::Handle pollTimer_;
+  engine::Handle retry_;
 };

@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Login, PermissionTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Catches a spinner that leaves before the QR-code address is known (or never leaves), a refused
-// QR request that starts polling, and an id not read from its text.
+// QR request that starts polling or is never asked again, and an id not read from its text.
 TEST_F(QrLoginTest, SpinnerShowsUntilTheAddressIsKnown) {
   fake->enqueue("/loginQrcode", Fake::answer(envelope(QJsonValue(), 403, "二维码生成失败"), 200,
                                              engine::Millis(0)));
@@ -88,20 +88,37 @@ TEST_F(QrLoginTest, SpinnerShowsUntilTheAddressIsKnown) {
   h.advance(10);
   EXPECT_TRUE(page()->showsSpinner());
   EXPECT_EQ(toastText(), "二维码生成失败");
-  h.advance(5000);
+  h.advance(2980);
+  EXPECT_EQ(fake->countFor("/loginQrcode"), 1u) << "asked again only after the retry delay";
+  h.advance(20);
+  EXPECT_EQ(fake->countFor("/loginQrcode"), 2u) << "a refused QR request is asked again";
+  h.advance(1970);
   EXPECT_EQ(polls(), 0u) << "a refused QR request must not poll";
-
-  page()->getQrcode();
-  h.advance(1999);
   EXPECT_TRUE(page()->showsSpinner());
   EXPECT_FALSE(page()->id().has_value());
-  h.advance(1);
+  h.advance(40);
   EXPECT_FALSE(page()->showsSpinner());
   EXPECT_EQ(page()->qrcode(), "http://qr.test/2.png");
   ASSERT_NE(page()->qrPicture(), nullptr);
   EXPECT_EQ(page()->qrPicture()->url(), "http://qr.test/2.png");
   EXPECT_EQ(page()->id(), 1234);
   EXPECT_TRUE(page()->isPolling());
+}
+
+// Catches a login screen that stays on its spinner for good when the service was not reachable
+// as the application started: the permission check is asked again until it gets an answer.
+TEST_F(QrLoginTest, ServiceDownAtStartIsAskedAgainUntilItAnswers) {
+  fake->enqueue("/getConfigAll", Fake::failure("Connection refused"));
+  fake->enqueue("/loginQrcode", Fake::answer(qrAnswer("http://qr.test/3.png", "55")));
+  h.app->start();
+  h.advance(2000);
+  EXPECT_TRUE(page()->showsSpinner());
+  EXPECT_EQ(fake->countFor("/loginQrcode"), 0u);
+  fake->enqueue("/getConfigAll", Fake::answer(configAnswer(kOpen)));  // the service is up
+  h.advance(1500);
+  EXPECT_EQ(fake->countFor("/loginQrcode"), 1u);
+  EXPECT_FALSE(page()->showsSpinner());
+  EXPECT_EQ(page()->id(), 55);
 }
 
 // Catches a poll that stops on a confirmation without a token, or that navigates more than once
