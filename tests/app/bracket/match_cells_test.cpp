@@ -234,3 +234,45 @@ TEST_F(MatchCellsTest, ClosedCellsIgnoreLateSteps) {
   h.advance(2000);
   EXPECT_EQ(shown(cell), "before");
 }
+
+// Catches a long nickname that runs into the ID beside it (the boxes of the two overlap), and a
+// short one no longer centred in its box: no white nickname pixel may lie at or right of the
+// ID's left edge, and a short name stays centred where it always was.
+TEST_F(MatchCellsTest, NicknamesStayClearOfTheId) {
+  struct Case {
+    QString nickname;
+    bool centred;
+  };
+  const Case cases[] = {{"Ace", true},
+                        {"Maverick", false},
+                        {QStringLiteral("飞翔的企鹅"), false},
+                        {"Maximilian-Alexander", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nickname.toStdString());
+    MatchRowFace face(true);
+    auto u = user(c.nickname, 1);
+    u->uids = "20003";
+    u->headerUrl.clear();
+    face.setUser(u);
+    QImage image(int(MatchRowFace::kWidth), int(MatchRowFace::kHeight),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    face.paint(&painter, nullptr, nullptr);
+    painter.end();
+    int left = image.width(), right = -1;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 30; x < 160; ++x) {
+        const QColor px = image.pixelColor(x, y);
+        if (px.red() > 200 && px.green() > 200 && px.blue() > 200) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+      }
+    ASSERT_GE(right, 0) << "the nickname is drawn";
+    EXPECT_LT(right, 87) << "the nickname ends before the ID";
+    if (c.centred) {
+      EXPECT_NEAR((left + right + 1) / 2.0, 32 + 35, 2);
+    }
+  }
+}

@@ -1,5 +1,6 @@
 #include "app/pages/parts/matchParts/match_row_face.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -10,6 +11,9 @@ namespace {
 constexpr double kRowCardWidth = 160;
 constexpr double kRowCardHeight = 30;
 constexpr double kRowCardRadius = 6;
+constexpr double kNameLeft = 32;
+constexpr double kIdLeft = 87;
+constexpr double kNameGap = 4;
 }  // namespace
 
 MatchRowFace::MatchRowFace(bool informative, QGraphicsItem* parent)
@@ -28,6 +32,15 @@ void MatchRowFace::setTriangle(const QString& assetPath) {
   changed();
 }
 
+QRectF MatchRowFace::nicknameBox(double textWidth) {
+  // The nickname's box (32 to 102) reaches 15 into the ID's (from 87): a name centred in it
+  // that is wider than 40 would run into the ID. Such a name ends a small gap before the ID
+  // instead, cut with an ellipsis where even that room is too narrow.
+  const QRectF centred(kNameLeft, 0, kNameWidth, kRowCardHeight);
+  if (centred.center().x() + textWidth / 2 <= kIdLeft - kNameGap) return centred;
+  return QRectF(kNameLeft, 0, kIdLeft - kNameGap - kNameLeft, kRowCardHeight);
+}
+
 void MatchRowFace::paintFace(QPainter& p) {
   static const QFont font = appFont(QStringLiteral("HarmonyOS Sans SC"), 14);
   const QRectF card(0, 0, kRowCardWidth, kRowCardHeight);
@@ -40,10 +53,11 @@ void MatchRowFace::paintFace(QPainter& p) {
   p.setClipPath(cardPath);
   paintAvatar(p, avatarSquare(), kRowCardRadius);
   if (informative()) {
-    drawElided(p, QRectF(32, 0, 70, kRowCardHeight), nicknameText(), font, Qt::white,
-               Qt::AlignCenter);
-    drawElided(p, QRectF(87, 0, 80, kRowCardHeight), idText(), font, QColor::fromRgba(kLavender),
-               Qt::AlignLeft | Qt::AlignVCenter);
+    const QRectF name = nicknameBox(QFontMetricsF(font).horizontalAdvance(nicknameText()));
+    drawElided(p, name, nicknameText(), font, Qt::white,
+               name.width() == kNameWidth ? Qt::AlignCenter : Qt::AlignRight | Qt::AlignVCenter);
+    drawElided(p, QRectF(kIdLeft, 0, 80, kRowCardHeight), idText(), font,
+               QColor::fromRgba(kLavender), Qt::AlignLeft | Qt::AlignVCenter);
   }
   p.restore();
 

@@ -8,6 +8,7 @@ class MatchRowFace : public MatchFace {
  public:
   static constexpr double kWidth = 200;
   static constexpr double kHeight = 31;
+  static constexpr double kNameWidth = 70;
 
   explicit MatchRowFace(bool informative, QGraphicsItem* parent = nullptr);
 
@@ -16,6 +17,9 @@ class MatchRowFace : public MatchFace {
   /// Beside the card: the triangle picture at `assetPath` in place of the tab.
   void setTriangle(const QString& assetPath);
   QColor tabColor() const { return tabColor_; }
+  /// Where a nickname `textWidth` wide is drawn: centred in its box of kNameWidth when it stays
+  /// clear of the ID, else in the narrower box that ends just before the ID, aligned right.
+  static QRectF nicknameBox(double textWidth);
   const QString& trianglePicture() const { return triangle_; }
 
  protected:
