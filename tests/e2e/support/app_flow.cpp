@@ -1,5 +1,7 @@
 #include "app_flow.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QLineEdit>
 #include <QTest>
 
@@ -80,6 +82,19 @@ std::vector<engine::RouteEntry> flowRoutes(std::shared_ptr<HeldCardScanner*> slo
   return routes;
 }
 
+QByteArray tinyPng() {
+  static const QByteArray bytes = [] {
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(Qt::gray);
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return out;
+  }();
+  return bytes;
+}
+
 constexpr engine::Millis kFramePeriod{33};
 constexpr int kStepMs = 10;
 
@@ -89,8 +104,17 @@ AppFlow::AppFlow(const Options& options) {
   h_ = std::make_unique<testing_support::AppHarness>(flowRoutes(scanner_));
   engine::ManualScheduler& scheduler = h_->scheduler;
   messenger_ = std::make_unique<engine::channel::Messenger>(scheduler);
-  service_ = std::make_shared<InProcessService>(scheduler, options.service);
-  context().setHttpTransport(service_);
+  if (options.realNetwork) {
+    context().setImageLoader(std::make_shared<engine::ImageLoader>(
+        scheduler,
+        [&scheduler](const QUrl&, engine::ImageLoader::FetchDone done) {
+          scheduler.post([done] { done({true, tinyPng(), {}}); });
+        },
+        engine::ImageLoader::Options{}));
+  } else {
+    service_ = std::make_shared<InProcessService>(scheduler, options.service);
+    context().setHttpTransport(service_);
+  }
 
   camhive::SyntheticOptions cams;
   cams.cameras = 3;
@@ -127,7 +151,8 @@ QString AppFlow::route() const {
 bool AppFlow::workPending() const {
   auto loader = h_->context().imageLoader();
   // Pictures still on their way through the (virtual) network are not waited for here.
-  if (loader && loader->inFlight() > service_->picturesInFlight()) return true;
+  const std::size_t onTheWay = service_ ? service_->picturesInFlight() : 0;
+  if (loader && loader->inFlight() > onTheWay) return true;
   if (auto* cam = dynamic_cast<CamPage*>(h_->navigator().currentPage()))
     for (auto* view : cam->cameraViews())
       if (view->fetchBusy() || view->convertBusy()) return true;
@@ -166,6 +191,7 @@ bool AppFlow::runUntil(const QString& route, int limitMs) {
 void AppFlow::typeAndEnter(const QString& text) {
   auto* entry = page<LoginPage>();
   if (QLineEdit* line = entry ? entry->loginControl() : nullptr) {
+    line->clear();
     QTest::keyClicks(line, text);
     QTest::keyClick(line, Qt::Key_Return);
   }

@@ -40,6 +40,9 @@ class AppFlow {
   struct Options {
     standin::Options service;
     std::uint64_t cameraSeed = 29;
+    /// Talk to a real service through the application's own network transport instead of the
+    /// in-process one (pictures then come from a loader that answers at once).
+    bool realNetwork = false;
   };
   explicit AppFlow(const Options& options);
   AppFlow() : AppFlow(Options{}) {}
@@ -47,6 +50,7 @@ class AppFlow {
 
   testing_support::AppHarness& harness() { return *h_; }
   app::AppContext& context() { return h_->context(); }
+  /// The in-process service; only without `realNetwork`.
   InProcessService& service() { return *service_; }
   camhive::SyntheticBackend& cameras() { return *backend_; }
   /// The scanner of the scan page on top; null when none is open.
@@ -66,12 +70,13 @@ class AppFlow {
   void run(int ms);
   /// Runs until `route` is on top; false when it did not come within `limitMs`.
   bool runUntil(const QString& route, int limitMs);
-  /// Types `text` into the focused field and presses Enter.
+  /// Runs what is due now and waits for work on other threads, without moving time.
+  void settle();
+  /// Types `text` into the entry page's empty code field and presses Enter.
   void typeAndEnter(const QString& text);
   void key(Qt::Key key) { h_->key(key); }
 
  private:
-  void settle();
   bool workPending() const;
 
   std::shared_ptr<HeldCardScanner*> scanner_ = std::make_shared<HeldCardScanner*>(nullptr);
