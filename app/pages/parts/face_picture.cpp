@@ -87,11 +87,16 @@ void FacePicture::drawStrips(QPainter& painter, const QTransform& t) const {
     return QLineF(at(along, side), at(along, side + across)).length();
   };
   const double mid = side + across / 2;
-  // Each strip takes the scale of its middle: one strip per pixel by which the first and the
-  // last line differ keeps the slanted edges within a quarter pixel of the true perspective.
+  // Each strip takes the scale of its middle and maps its length linearly between its true
+  // ends. One strip per two pixels by which the first and the last line differ keeps the slanted
+  // edges within half a pixel of the true perspective; the bow of the perspective along the
+  // length, which shrinks with the square of the strip's length, is held under half a pixel too.
   const double spread = std::abs(screenAcross(start) - screenAcross(start + length));
-  const double screenLength = QLineF(at(start, mid), at(start + length, mid)).length();
-  const int strips = std::clamp(int(std::ceil(spread)), 1, int(screenLength) + 1);
+  const QPointF first = at(start, mid), last = at(start + length, mid);
+  const double bow = QLineF(at(start + length / 2, mid), (first + last) / 2).length();
+  const double screenLength = QLineF(first, last).length();
+  const int needed = int(std::ceil(std::max(spread / 2, std::sqrt(2 * bow))));
+  const int strips = std::clamp(needed, 1, int(screenLength) + 1);
 
   for (int k = 0; k < strips; ++k) {
     const double a = start + length * k / strips;

@@ -9,7 +9,7 @@ namespace {
 /// A holder that draws nothing and carries one face's transform.
 class FaceHolder : public QGraphicsItem {
  public:
-  using QGraphicsItem::QGraphicsItem;
+  explicit FaceHolder(QGraphicsItem* parent) : QGraphicsItem(parent) { setFlag(ItemHasNoContents); }
   QRectF boundingRect() const override { return {}; }
   void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
 };
@@ -50,6 +50,7 @@ Line3D::Line3D(double width, double height, double depth, double xAngle, double 
       back_(back),
       frontHolder_(new FaceHolder(this)),
       backHolder_(new FaceHolder(this)) {
+  setFlag(ItemHasNoContents);  // only the faces draw
   if (front_) front_->setParentItem(frontHolder_);
   if (back_) back_->setParentItem(backHolder_);
   relayout();

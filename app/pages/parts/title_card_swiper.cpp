@@ -85,9 +85,11 @@ void TitleCardSwiper::placePages() {
 void TitleCardSwiper::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
   p->save();
   p->setClipRect(boundingRect());
-  p->setRenderHint(QPainter::SmoothPixmapTransform);
-  const double left = pagePosition(0) * kWidth + kPictureGap;
-  drawImageContain(*p, assetImage(titleImagePath(0)),
-                   QRectF(left, 0, kWidth - 2 * kPictureGap, kHeight));
+  p->translate(pagePosition(0) * kWidth + kPictureGap, 0);
+  // The title picture is scaled once into a picture of its own, not on every frame.
+  const QSizeF size(kWidth - 2 * kPictureGap, kHeight);
+  titlePicture_.draw(*p, size, [size](QPainter& q) {
+    drawImageContain(q, assetImage(titleImagePath(0)), QRectF(QPointF(0, 0), size));
+  });
   p->restore();
 }

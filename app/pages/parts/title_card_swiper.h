@@ -4,6 +4,7 @@
 #include <QString>
 #include <memory>
 
+#include "app/pages/parts/face_picture.h"
 #include "engine/animation/animation_controller.h"
 #include "engine/core/scope.h"
 
@@ -57,4 +58,5 @@ class TitleCardSwiper : public QGraphicsObject {
   std::shared_ptr<const UserTitleVo> shownRecord_;
   TittleImage* card_ = nullptr;
   int currentPage_ = 0;
+  FacePicture titlePicture_;
 };

@@ -40,6 +40,11 @@ TittleImage::TittleImage(std::shared_ptr<const UserTitleVo> record, QGraphicsIte
 }
 
 void TittleImage::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
+  // The card never changes while it slides in and out: it is painted once into a picture.
+  cardPicture_.draw(*p, boundingRect().size(), [this](QPainter& q) { paintCard(&q); });
+}
+
+void TittleImage::paintCard(QPainter* p) const {
   p->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
   drawImageContain(*p, assetImage(tilePicture), tileRect_);
 

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <memory>
 
+#include "app/pages/parts/face_picture.h"
+
 class NetwordImg;
 class UserTitleVo;
 
@@ -30,9 +32,12 @@ class TittleImage : public QGraphicsObject {
   void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override;
 
  private:
+  void paintCard(QPainter* p) const;
+
   std::shared_ptr<const UserTitleVo> record_;
   NetwordImg* picture_;
   QFont nameFont_, timeFont_, addressFont_;
   QStringList nameLines_;
   QRectF tileRect_, textRect_;
+  FacePicture cardPicture_;
 };

@@ -23,12 +23,11 @@ const DataModel::Groups* bracketGroupsOf(int code) {
 }  // namespace
 
 /// The bracket's static drawing: the first-stage letters and bars and the marks of the C and B
-/// groups. It never changes, so it is cached in device coordinates.
+/// groups. A few rectangles and letters are cheaper to draw each frame than a cached picture of
+/// the whole 1920 × 1000 canvas, nearly all of it transparent.
 class MatchBracket::Marks : public QGraphicsItem {
  public:
-  explicit Marks(QGraphicsItem* parent) : QGraphicsItem(parent) {
-    setCacheMode(DeviceCoordinateCache);
-  }
+  explicit Marks(QGraphicsItem* parent) : QGraphicsItem(parent) {}
   void addBar(const QRectF& r, QRgb colour) { bars_.push_back({r, colour}); }
   void addLetter(const QRectF& r, const QString& text) { letters_.push_back({r, text}); }
 

@@ -16,6 +16,7 @@ MatchCell::MatchCell(QSizeF size, int lineIndex, int delaySteps, QGraphicsItem* 
       scope_(app::AppContext::current().scheduler()),
       controller_(
           std::make_unique<engine::AnimationController>(scope_.scheduler(), kTurnDuration)) {
+  setFlag(ItemHasNoContents);  // its box and index box draw
   controller_->setCurve(engine::curves::easeOutCubic());
   controller_->setReverseCurve(engine::curves::easeOutCubic().flipped());
   scope_.adopt(controller_->addListener([this] { onTick(); }));

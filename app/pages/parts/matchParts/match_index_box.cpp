@@ -5,12 +5,13 @@
 #include "app/untils/fonts.h"
 
 MatchIndexBox::MatchIndexBox(QSizeF size, QString text, double fontSize, QGraphicsItem* parent)
-    : QGraphicsItem(parent), size_(size), text_(std::move(text)), fontSize_(fontSize) {
-  setCacheMode(DeviceCoordinateCache);
-}
+    : QGraphicsItem(parent), size_(size), text_(std::move(text)), fontSize_(fontSize) {}
 
 void MatchIndexBox::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
-  p->setRenderHint(QPainter::Antialiasing);
+  picture_.draw(*p, size_, [this](QPainter& q) { paintBox(&q); });
+}
+
+void MatchIndexBox::paintBox(QPainter* p) const {
   p->setPen(Qt::NoPen);
   p->setBrush(Qt::white);
   p->drawRoundedRect(boundingRect(), 5, 5);

@@ -3,8 +3,11 @@
 #include <QGraphicsItem>
 #include <QString>
 
+#include "app/pages/parts/face_picture.h"
+
 /// The small white box of a match cell that names its place ("C9", "SS3"), in black. It never
-/// changes, so it is cached in device coordinates.
+/// changes, so it is painted once into a picture (not the global pixmap cache, which the boxes of
+/// a whole board would crowd).
 class MatchIndexBox : public QGraphicsItem {
  public:
   MatchIndexBox(QSizeF size, QString text, double fontSize, QGraphicsItem* parent = nullptr);
@@ -14,7 +17,10 @@ class MatchIndexBox : public QGraphicsItem {
   void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override;
 
  private:
+  void paintBox(QPainter* p) const;
+
   QSizeF size_;
   QString text_;
   double fontSize_;
+  FacePicture picture_;
 };
