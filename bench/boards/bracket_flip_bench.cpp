@@ -16,6 +16,7 @@
 #include "app/pages/competition_page03.h"
 #include "app/pages/parts/matchParts/match_cell.h"
 #include "app/untils/my_consts.h"
+#include "engine/testing/fake_http_transport.h"
 #include "engine/ui/image_loader.h"
 #include "frame_timing.h"
 #include "support/app_harness.h"
@@ -63,6 +64,10 @@ struct BracketScene {
           sched->post([url, done] { done({true, avatarBytes(url), {}}); });
         },
         engine::ImageLoader::Options{}));
+    // The lists are set here; the board's own fetches fail and change nothing.
+    auto service = std::make_shared<engine::FakeHttpTransport>(h.scheduler);
+    service->setDefault("/competitionGetMatch", engine::FakeHttpTransport::failure("bench"));
+    h.context().setHttpTransport(service);
     DataModel::finalTopUserslist() = stage("Pilot", 27);
     DataModel::finalTopUserslistC() = stage("C-", 18);
     DataModel::finalTopUserslistB() = stage("B-", 12);
@@ -77,6 +82,9 @@ struct BracketScene {
       h.advance(100);
       paintFrame();
     }
+    // Its refresh timer stops, as after a bottom-bar press, so that only the measured cascades
+    // turn the cells (a sixth fetch would start a turn of its own in the middle of one).
+    EventManager::eventBus().fire(BottomBarTapEvent{});
   }
 
   /// Lets the view paint what changed; returns the wall time it took in milliseconds.
