@@ -24,6 +24,8 @@ MyApp::MyApp(QGraphicsScene& scene, engine::Scheduler& scheduler,
   options.defaultDuration = engine::Millis(300);
   context_->attachScreens(scene, routes ? std::move(*routes) : RouterManager::routes(),
                           std::move(options));
+  // Every screen change in the log ("route=======/main"), so an event can be followed afterwards.
+  navigator().setRouteListener([](const QString& route) { engine::logLine("route", route); });
 }
 
 MyApp::~MyApp() = default;

@@ -11,7 +11,7 @@ packages=(
   libzxing-dev libyuv-dev libturbojpeg0-dev libjpeg-dev
   libcpp-httplib-dev nlohmann-json3-dev libqrencode-dev libssl-dev zlib1g-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
-  xvfb xauth fonts-noto-cjk ffmpeg curl dbus-x11
+  xvfb xauth fonts-noto-cjk ffmpeg curl dbus-x11 xdotool x11-apps imagemagick
 )
 
 missing=()

@@ -13,6 +13,7 @@
 #include "app/pages/main_video_base.h"
 #include "app/pages/parts/cam/camera_frame_multi.h"
 #include "app/pages/scan_page.h"
+#include "camhive/plugin/composite_backend.h"
 #include "engine/media/audio_player.h"
 #include "engine/media/video_player.h"
 #include "engine/ui/image_loader.h"
@@ -117,11 +118,18 @@ AppFlow::AppFlow(const Options& options) {
   }
 
   camhive::SyntheticOptions cams;
-  cams.cameras = 3;
+  cams.cameras = options.syntheticCameras;
   cams.seed = options.cameraSeed;
   cams.manualClock = true;
+  cams.noSignalChance = options.noSignalChance;
   backend_ = std::make_shared<camhive::SyntheticBackend>(cams);
-  plugin_ = camhive::CamhivePlugin::registerWith(*messenger_, backend_, [](const std::string&) {});
+  std::shared_ptr<camhive::CaptureBackend> devices = backend_;
+  if (options.firstDevices) {
+    firstDeviceCount_ = int(options.firstDevices->listDevices().size());
+    devices = std::make_shared<camhive::CompositeBackend>(
+        std::vector<std::shared_ptr<camhive::CaptureBackend>>{options.firstDevices, backend_});
+  }
+  plugin_ = camhive::CamhivePlugin::registerWith(*messenger_, devices, [](const std::string&) {});
   CamhivePlatform::setInstance(std::make_shared<MethodChannelCamhive>(*messenger_));
 
   VideoMedia media;
@@ -167,20 +175,30 @@ void AppFlow::settle() {
   }
 }
 
-void AppFlow::run(int ms) {
+void AppFlow::run(int ms, int stepMs) {
   engine::ManualScheduler& scheduler = h_->scheduler;
   const engine::Millis end = scheduler.now() + engine::Millis(ms);
   while (scheduler.now() < end) {
-    const engine::Millis step = std::min(engine::Millis(kStepMs), end - scheduler.now());
+    const engine::Millis step = std::min(engine::Millis(stepMs), end - scheduler.now());
     scheduler.advance(step);
     if (scheduler.now() >= nextFrame_) {
       nextFrame_ = scheduler.now() + kFramePeriod;
       if (auto* cam = dynamic_cast<CamPage*>(h_->navigator().currentPage()))
         for (auto* view : cam->cameraViews())
-          if (view->cameraOpen()) backend_->step(view->deviceIndex());
+          if (view->cameraOpen()) {
+            const int camera = view->deviceIndex() - firstDeviceCount_;
+            if (camera >= 0 &&
+                std::find(stalled_.begin(), stalled_.end(), camera) == stalled_.end())
+              backend_->step(camera);
+          }
     }
     settle();
   }
+}
+
+void AppFlow::stall(int index, bool stalled) {
+  std::erase(stalled_, index);
+  if (stalled) stalled_.push_back(index);
 }
 
 bool AppFlow::runUntil(const QString& route, int limitMs) {

@@ -39,7 +39,13 @@ class AppFlow {
  public:
   struct Options {
     standin::Options service;
+    int syntheticCameras = 3;
     std::uint64_t cameraSeed = 29;
+    /// Chance that a synthetic camera's link drops to static for a whole gate approach.
+    double noSignalChance = 0;
+    /// Devices listed before the synthetic cameras (a scripted V4L2 driver, say); the synthetic
+    /// cameras then take the device numbers after them.
+    std::shared_ptr<camhive::CaptureBackend> firstDevices;
     /// Talk to a real service through the application's own network transport instead of the
     /// in-process one (pictures then come from a loader that answers at once).
     bool realNetwork = false;
@@ -67,7 +73,7 @@ class AppFlow {
   /// Lets `ms` of virtual time pass in small steps. Work on other threads (picture decoding,
   /// camera calls, frame conversion) finishes before time moves on, as on an idle machine; while
   /// the camera page shows, each camera delivers one frame per 33 ms.
-  void run(int ms);
+  void run(int ms, int stepMs = 10);
   /// Runs until `route` is on top; false when it did not come within `limitMs`.
   bool runUntil(const QString& route, int limitMs);
   /// Runs what is due now and waits for work on other threads, without moving time.
@@ -75,6 +81,8 @@ class AppFlow {
   /// Types `text` into the entry page's empty code field and presses Enter.
   void typeAndEnter(const QString& text);
   void key(Qt::Key key) { h_->key(key); }
+  /// Synthetic camera `index` delivers no frame until resumed (a stalled stream).
+  void stall(int index, bool stalled);
 
  private:
   bool workPending() const;
@@ -84,6 +92,8 @@ class AppFlow {
   std::unique_ptr<engine::channel::Messenger> messenger_;
   std::shared_ptr<InProcessService> service_;
   std::shared_ptr<camhive::SyntheticBackend> backend_;
+  int firstDeviceCount_ = 0;
+  std::vector<int> stalled_;
   std::shared_ptr<camhive::CamhivePlugin> plugin_;
   std::vector<QString> routeLog_;
   engine::Millis nextFrame_{0};
