@@ -1,21 +1,10 @@
 #include "boards_fixture.h"
 
-#include <QBuffer>
-#include <QImage>
+#include "support/pictures.h"
 
 namespace boards_test {
 
 namespace {
-
-QByteArray pngBytes() {
-  QImage image(4, 4, QImage::Format_ARGB32);
-  image.fill(Qt::red);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
-}
 
 /// A screen that shows nothing: stands in for routes the test does not look at.
 class BlankPage : public engine::Page {
@@ -33,7 +22,7 @@ BoardsHarness::BoardsHarness(std::optional<std::vector<engine::RouteEntry>> rout
       scheduler,
       [this](const QUrl& url, engine::ImageLoader::FetchDone done) {
         ++pictureFetches[url.toString()];
-        static const QByteArray bytes = pngBytes();
+        static const QByteArray bytes = testing_support::pngBytes(Qt::red, QSize(4, 4));
         scheduler.post([done, bytes = bytes] { done({true, bytes, {}}); });
       },
       engine::ImageLoader::Options{}));

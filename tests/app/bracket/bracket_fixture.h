@@ -19,6 +19,7 @@
 #include "engine/testing/fake_http_transport.h"
 #include "engine/ui/image_loader.h"
 #include "support/app_harness.h"
+#include "support/service_answers.h"
 
 /// Readable QStrings in test messages and failures.
 inline std::ostream& operator<<(std::ostream& os, const QString& s) {
@@ -110,12 +111,9 @@ class BracketFixture : public ::testing::Test {
     return bytes;
   }
 
-  static QByteArray envelope(const QJsonObject& data) {
-    return QJsonDocument(QJsonObject{{"code", 200}, {"msg", "ok"}, {"data", data}}).toJson();
-  }
   /// Every match fetch from now on is answered with `data`.
   void answerMatchWith(const QJsonObject& data) {
-    fake->setDefault("/competitionGetMatch", Fake::answer(envelope(data)));
+    fake->setDefault("/competitionGetMatch", Fake::answer(testing_support::envelope(data)));
   }
   std::size_t matchFetches() const { return fake->countFor("/competitionGetMatch"); }
 
