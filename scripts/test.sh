@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up everything, checks formatting, builds, and runs every test: all CTest labels (build,
-# engine, app, camhive, integration, bench) headless, then the camera plug-in tests again under
-# ThreadSanitizer, and the fuzzers' smoke runs when clang is installed. WERROR=ON (as CI sets it)
-# turns compiler warnings into errors.
+# engine, app, camhive, integration, e2e, bench) headless, then the camera plug-in tests again under
+# ThreadSanitizer, the soak under AddressSanitizer (two virtual hours), and the fuzzers' smoke runs
+# when clang is installed. WERROR=ON (as CI sets it) turns compiler warnings into errors.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build-ci}"
@@ -23,6 +23,9 @@ ctest --test-dir "$build" --output-on-failure --timeout 600
 
 if [ "${SKIP_TSAN:-0}" != "1" ]; then
   "$root/scripts/tsan.sh"
+fi
+if [ "${SKIP_SOAK:-0}" != "1" ]; then
+  "$root/scripts/soak.sh"
 fi
 if [ "${SKIP_FUZZ:-0}" != "1" ]; then
   "$root/scripts/fuzz_smoke.sh"

@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# Real-time rehearsal of an event: the stand-in service in live mode, the application full screen
+# under a virtual X server with three synthetic cameras, driven through the whole road by key
+# presses and taps (xdotool): login, "42" + Enter, the all-participants board paging to the top
+# ranking, the bracket (key 3), a tap on the final, the race on the camera page (START, laps,
+# RESTART, FINISH) and back to the bracket. A 1920 x 1080 screenshot of every screen goes into
+# one contact sheet. Screens are recognised by the application's "route=======<name>" log lines;
+# the script exits non-zero when a screen does not come in time.
+#
+#   scripts/rehearse.sh            (after scripts/setup.sh; builds the two programs it needs)
+# Pictures, logs and the sheet go to $OUT (default <build>/rehearsal).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${BUILD_DIR:-$root/build}"
+out="${OUT:-$build/rehearsal}"
+port="${STANDIN_PORT:-18662}"
+display=":${DISPLAY_NUMBER:-89}"
+
+for tool in Xvfb xdotool import montage curl; do
+  command -v "$tool" >/dev/null || { echo "rehearse: $tool missing (run scripts/setup.sh)"; exit 2; }
+done
+if [ ! -x "$build/bin/zelvora_vantorq" ] || [ ! -x "$build/bin/competition-standin" ] ||
+   [ "${REHEARSE_BUILD:-1}" = 1 ]; then
+  [ -f "$build/build.ninja" ] || cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=CI \
+    -DBUILD_BENCHMARKS=OFF >/dev/null
+  ninja -C "$build" zelvora_vantorq competition-standin
+fi
+rm -rf "$out" && mkdir -p "$out"
+
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
+trap cleanup EXIT INT TERM
+
+Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+"$build/bin/competition-standin" --port "$port" --live --login-confirm-after 3 --quiet \
+  >"$out/standin.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do
+  curl -s "http://127.0.0.1:$port/" >/dev/null 2>&1 && break
+  sleep 0.1
+done
+
+export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
+chmod 700 "$XDG_RUNTIME_DIR" 2>/dev/null || true
+export XDG_STATE_HOME="$out/state"  # the operator log of this run stays with its pictures
+DISPLAY="$display" "$build/bin/zelvora_vantorq" --fullscreen --virtual-cameras 3 \
+  --service-url "http://127.0.0.1:$port/api.php" >"$out/app.log" 2>&1 &
+pids+=($!)
+app=$!
+
+shots=()
+shot() {
+  import -display "$display" -window root -crop 1920x1080+0+0 "png:$out/$1.png"
+  shots+=("$out/$1.png")
+  echo "rehearse: $1"
+}
+# Waits until the application enters `route` for the `n`-th time (default: once more than now).
+routes_seen() { grep -ac "^route=======$1\$" "$out/app.log" || true; }
+wait_route() {
+  local route=$1 limit=$2 want=${3:-$(($(routes_seen "$1") + 1))}
+  for _ in $(seq $((limit * 10))); do
+    kill -0 "$app" 2>/dev/null || { echo "rehearse: the application ended"; exit 1; }
+    [ "$(routes_seen "$route")" -ge "$want" ] && return 0
+    sleep 0.1
+  done
+  echo "rehearse: screen $route did not come within ${limit}s"
+  tail -20 "$out/app.log"
+  exit 1
+}
+key() { DISPLAY="$display" xdotool key "$@"; }
+tap() { DISPLAY="$display" xdotool mousemove "$1" "$2" click 1; }
+
+wait_route /userLogin 20 1
+sleep 1.5
+shot 01_login_qr_code
+wait_route /login 20 1  # the stand-in confirms on the third poll
+sleep 1.5
+shot 02_entry_page
+DISPLAY="$display" xdotool type --delay 100 "42"
+key Return
+wait_route /main 15 1
+sleep 3
+shot 03_all_participants
+sleep 16  # the 15 s page turn, and its rows turning over
+shot 04_all_participants_page_2
+wait_route /video 30 1
+sleep 2
+shot 05_transition_video
+wait_route /topPage 15 1
+sleep 3
+shot 06_top_ranking
+key 3
+wait_route /video02 10 1
+wait_route /finalMatch 15 1
+sleep 3
+shot 07_bracket
+tap 1856 492  # the final (SSS) group of the bracket
+wait_route /video03 10 1
+wait_route /competitionDetailCameraPage 15 1
+sleep 3
+shot 08_camera_page
+key space
+sleep 2
+shot 09_countdown
+sleep 25
+shot 10_race
+key r
+sleep 1
+shot 11_restarted
+key f
+wait_route /video03 10 2
+wait_route /finalMatch 15 2
+sleep 3
+shot 12_back_to_bracket
+
+montage "${shots[@]}" -tile 4x -geometry 480x270+6+6 -background '#202020' \
+  -title "Rehearsal $(date '+%Y-%m-%d %H:%M')" -fill white "$out/contact_sheet.png"
+echo "rehearse: passed; contact sheet $out/contact_sheet.png"
