@@ -174,11 +174,14 @@ TEST_F(CameraFaults, NoSignalApproachesMidRace) {
     const QString pilot = view(c)->user()->nickname;
     for (const QString& gate : gates[pilot]) {
       const int index = gate.toInt();  // gates "1".."6" are legs 0..5 of a lap
-      if (index > 1)
+      if (index > 1) {
         EXPECT_FALSE(plan.leg(index - 1).noSignal) << pilot.toStdString() << " " << index;
+      }
     }
     EXPECT_FALSE(view(c)->picture().isNull());
-    if (clean[std::size_t(c)]) EXPECT_EQ(view(c)->user()->lapNum, 1) << pilot.toStdString();
+    if (clean[std::size_t(c)]) {
+      EXPECT_EQ(view(c)->user()->lapNum, 1) << pilot.toStdString();
+    }
   }
   sub.cancel();
   cleanUp(flow);

@@ -136,7 +136,9 @@ TEST_F(WholeFlows, CameraTimedCompetitionFromLoginToRaceAndBack) {
   std::set<std::string> shown;
   for (auto* cell : bracket->cells())
     if (cell->shownUser()) shown.insert(cell->shownUser()->nickname.toStdString());
-  for (const auto& name : finalists) EXPECT_TRUE(shown.count(name)) << name << " not in the tree";
+  for (const auto& name : finalists) {
+    EXPECT_TRUE(shown.count(name)) << name << " not in the tree";
+  }
   std::sort(finalists.begin(), finalists.end());
 
   // A tap on the final opens its three pilots on the camera page.
@@ -150,7 +152,9 @@ TEST_F(WholeFlows, CameraTimedCompetitionFromLoginToRaceAndBack) {
   std::sort(pilots.begin(), pilots.end());
   EXPECT_EQ(pilots, finalists);
   flow.run(500);
-  for (auto* view : cam->cameraViews()) ASSERT_TRUE(view->cameraOpen());
+  for (auto* view : cam->cameraViews()) {
+    ASSERT_TRUE(view->cameraOpen());
+  }
 
   // One lap: 3 → … → 9 → 1; START, the 3 s countdown, then every pilot flies the lap.
   for (int i = 0; i < 7; ++i) cam->control()->lapTarget()->onTap();

@@ -96,7 +96,9 @@ class Soak : public ::testing::Test {
       flow.run(1000);
     }
     for (auto* view : views)
-      if (view->user()) EXPECT_EQ(view->user()->lapNum, 1) << "race " << races;
+      if (view->user()) {
+        EXPECT_EQ(view->user()->lapNum, 1) << "race " << races;
+      }
     flow.key(Qt::Key_R);
     flow.run(500);
     while (cam->lastRecordPath().isEmpty()) ASSERT_TRUE(h.scheduler.waitForPosted());

@@ -322,7 +322,9 @@ TEST_P(FaultMatrix, ScreenKeepsItsDataAndRecovers) {
   EXPECT_EQ(flow->route().toStdString(), screen.route);
   EXPECT_EQ(during, before) << "the screen keeps its last good data";
   const char* logs = kindName == "wrongtypes" ? screen.wrongTypesLog : kind.logs;
-  if (*logs) EXPECT_NE(log.find(logs), std::string::npos) << log.substr(0, 4000);
+  if (*logs) {
+    EXPECT_NE(log.find(logs), std::string::npos) << log.substr(0, 4000);
+  }
   // The service's msg as a toast. The entry page goes on with the competition open before
   // (none here), so its own "no participants" toast follows the msg.
   const std::string endpoint = screen.endpoint;
