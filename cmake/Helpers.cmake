@@ -57,7 +57,8 @@ function(zv_speed_up target)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
     # In a batch a source file is an included file, so a class it defines with a member of an
     # anonymous-namespace type (a private Impl, say) would be reported as if it sat in a header.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    # (GCC's warning; clang has no such option.)
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
 endfunction()
 
