@@ -8,9 +8,11 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ASAN_BUILD_DIR:-$root/build-asan}"
 hours="${1:-2}"
-# CI build type plus line tables, so that a report names files and lines.
+# CI build type plus line tables, so that a report names files and lines. Warnings stay warnings
+# here: under AddressSanitizer GCC's flow analysis reports false "may be used uninitialized" in
+# the standard library (std::regex); the CI build checks our warnings with -Werror.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=CI -DCMAKE_CXX_FLAGS=-g1 \
-  -DSANITIZE=address,undefined -DBUILD_BENCHMARKS=OFF -DWERROR="${WERROR:-OFF}" >/dev/null
+  -DSANITIZE=address,undefined -DBUILD_BENCHMARKS=OFF -DWERROR=OFF >/dev/null
 ninja -C "$build" e2e_soak_tests
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:halt_on_error=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tests/e2e/soak/lsan.supp:print_suppressions=0}"
