@@ -12,27 +12,8 @@ port="${STANDIN_PORT:-18652}"
 display=":${DISPLAY_NUMBER:-87}"
 mkdir -p "$out"
 
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
-trap cleanup EXIT INT TERM
+. "$root/scripts/screens/session.sh"
 
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-"$build/bin/competition-standin" --port "$port" --live --login-confirm-after 3 --quiet \
-  >"$out/standin.log" 2>&1 &
-pids+=($!)
-sleep 1
-
-export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
-chmod 700 "$XDG_RUNTIME_DIR" 2>/dev/null || true
-DISPLAY="$display" "$build/bin/zelvora_vantorq" --fullscreen \
-  --service-url "http://127.0.0.1:$port/api.php" >"$out/app.log" 2>&1 &
-pids+=($!)
-
-shot() {
-  DISPLAY="$display" xwd -root -silent | convert xwd:- "png:$out/$1.png"
-  echo "$out/$1.png"
-}
 # Waits until `seconds` after the moment the competition code was entered.
 at() { local now; now=$(date +%s.%N); sleep "$(echo "$start + $1 - $now" | bc)"; }
 

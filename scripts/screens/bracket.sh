@@ -17,28 +17,9 @@ port="${STANDIN_PORT:-18653}"
 display=":${DISPLAY_NUMBER:-88}"
 mkdir -p "$out"
 
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
-trap cleanup EXIT INT TERM
-
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-"$build/bin/competition-standin" --port "$port" --live --login-confirm-after 3 --quiet \
-  >"$out/standin.log" 2>&1 &
-pids+=($!)
-sleep 1
-
-export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
-chmod 700 "$XDG_RUNTIME_DIR" 2>/dev/null || true
-DISPLAY="$display" "$build/bin/zelvora_vantorq" --fullscreen \
-  --service-url "http://127.0.0.1:$port/api.php" >"$out/app.log" 2>&1 &
-pids+=($!)
+. "$root/scripts/screens/session.sh"
 
 x() { DISPLAY="$display" xdotool "$@"; }
-shot() {
-  DISPLAY="$display" xwd -root -silent | convert xwd:- "png:$out/$1.png"
-  echo "$out/$1.png"
-}
 route() { grep -o 'route [^ ]*' "$out/app.log" | tail -1 || true; }
 # Clicks at a point of the 1920 x 1080 design canvas (the window fills the screen at scale 1).
 click() { x mousemove "$1" "$2" click 1; }
