@@ -68,6 +68,38 @@ wait_route() {
   tail -20 "$out/app.log"
   exit 1
 }
+# Waits until `pattern` has appeared `n` times in the application's log.
+wait_log_lines() {
+  local pattern=$1 n=$2 limit=$3
+  for _ in $(seq $((limit * 10))); do
+    [ "$(grep -ac -- "$pattern" "$out/app.log" || true)" -ge "$n" ] && return 0
+    sleep 0.1
+  done
+  echo "rehearse: \"$pattern\" appeared fewer than $n times within ${limit}s"
+  exit 1
+}
+standin_state() { curl -s "http://127.0.0.1:$port/admin/state"; }
+live_step() { standin_state | grep -o '"steps":[0-9]*' | cut -d: -f2; }
+# Counts the stand-in's answers to `endpoint` so far.
+fetches() { standin_state | grep -o "\"$1\":[0-9]*" | cut -d: -f2 || echo 0; }
+wait_live_step() {
+  for _ in $(seq $(($2 * 10))); do
+    [ "$(live_step)" -ge "$1" ] && return 0
+    sleep 0.1
+  done
+  echo "rehearse: the stand-in's live mode did not reach step $1 within ${2}s"
+  exit 1
+}
+# Waits until the application has fetched `endpoint` `n` more times.
+wait_fetches() {
+  local want=$(($(fetches "$1") + $2))
+  for _ in $(seq $(($3 * 10))); do
+    [ "$(fetches "$1")" -ge "$want" ] && return 0
+    sleep 0.1
+  done
+  echo "rehearse: no request to $1 within ${3}s"
+  exit 1
+}
 key() { DISPLAY="$display" xdotool key "$@"; }
 tap() { DISPLAY="$display" xdotool mousemove "$1" "$2" click 1; }
 
@@ -93,11 +125,17 @@ shot 06_top_ranking
 key 3
 wait_route /video02 10 1
 wait_route /finalMatch 15 1
+# Live mode reveals one heat a step; competition 42's final is the 19th of its heats (95 s after
+# the stand-in started), and a quick machine opens the bracket before that. A final tapped while
+# empty gives a race without pilots, so wait for the step, then for the bracket's next fetch.
+wait_live_step 19 120
+wait_fetches competitionGetMatch 1 30
 sleep 3
 shot 07_bracket
 tap 1856 492  # the final (SSS) group of the bracket
 wait_route /video03 10 1
 wait_route /competitionDetailCameraPage 15 1
+wait_log_lines "Camera opened" 3 15  # one camera per pilot of the heat
 sleep 3
 shot 08_camera_page
 key space
