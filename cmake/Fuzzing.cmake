@@ -2,16 +2,21 @@
 # coverage instrumentation and AddressSanitizer + UndefinedBehaviorSanitizer, so the application
 # code the fuzzers call (engine, App) guides the fuzzer and is checked, not only the fuzzers'
 # own files. Use a build folder of its own for it. The targets are in fuzz/.
+#
+# FUZZ_SANITIZERS=undefined leaves AddressSanitizer out: about three times the executions per
+# second, for long runs whose grown corpus is then replayed through an AddressSanitizer build
+# (fuzz/run_long.sh does both).
 if(NOT BUILD_FUZZERS)
   return()
 endif()
+set(FUZZ_SANITIZERS "address,undefined" CACHE STRING "Sanitizers of the fuzzing build")
 if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   message(FATAL_ERROR "BUILD_FUZZERS needs clang: configure with CC=clang CXX=clang++")
 endif()
 
-add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+add_compile_options(-fsanitize=fuzzer-no-link,${FUZZ_SANITIZERS} -fno-sanitize-recover=undefined
                     -fno-omit-frame-pointer)
-add_link_options(-fsanitize=address,undefined)
+add_link_options(-fsanitize=${FUZZ_SANITIZERS})
 # clang links the sanitizer runtimes into executables only; a shared library leaves their symbols
 # to the executable that loads it, so it cannot insist on resolving every symbol itself.
 string(REPLACE " -Wl,--no-undefined" "" CMAKE_SHARED_LINKER_FLAGS "${CMAKE_SHARED_LINKER_FLAGS}")

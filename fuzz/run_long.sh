@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # One long fuzzing run of a target, as recorded in fuzz/README.md:
-#   fuzz/run_long.sh build-fuzz user_lists [RUNS] [WORK_DIR] [MAX_SECONDS]
+#   [REPLAY_BUILD=build-fuzz] fuzz/run_long.sh build-fuzz user_lists [RUNS] [WORK_DIR] [MAX_SECONDS]
 # Grows a working corpus in WORK_DIR (default /tmp/zv-fuzz/<target>) from the committed seeds,
 # writes crashing inputs there as crash-*, and prints the run's final statistics. MAX_SECONDS
-# (default: none) ends the run earlier when the machine is too slow for RUNS.
+# (default: none) ends the run earlier when the machine is too slow for RUNS. With REPLAY_BUILD
+# set (a build with AddressSanitizer, when BUILD_DIR was built without it), every input of the
+# grown corpus then runs once more through that build's target.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:?usage: run_long.sh BUILD_DIR TARGET [RUNS] [WORK_DIR]}
@@ -28,3 +30,9 @@ seeds=()
 start=$(date +%s)
 "$build/bin/fuzz_$target" "${args[@]}" "$work/corpus" "${seeds[@]}"
 echo "wall seconds: $(( $(date +%s) - start ))"
+if [ -n "${REPLAY_BUILD:-}" ]; then
+  echo "replaying $(find "$work/corpus" -type f | wc -l) inputs through $REPLAY_BUILD/bin/fuzz_$target"
+  "$REPLAY_BUILD/bin/fuzz_$target" -runs=0 -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix="$work/replay-" "$work/corpus"
+  echo "replay passed"
+fi
