@@ -79,8 +79,8 @@ wait_log_lines() {
   exit 1
 }
 standin_state() { curl -s "http://127.0.0.1:$port/admin/state"; }
-live_step() { standin_state | grep -o '"steps":[0-9]*' | cut -d: -f2; }
-# Counts the stand-in's answers to `endpoint` so far.
+live_step() { standin_state | grep -o '"steps":[0-9]*' | cut -d: -f2 || echo 0; }
+# Counts the requests the stand-in has had to `endpoint` so far.
 fetches() { standin_state | grep -o "\"$1\":[0-9]*" | cut -d: -f2 || echo 0; }
 wait_live_step() {
   for _ in $(seq $(($2 * 10))); do
