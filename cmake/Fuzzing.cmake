@@ -3,9 +3,9 @@
 # code the fuzzers call (engine, App) guides the fuzzer and is checked, not only the fuzzers'
 # own files. Use a build folder of its own for it. The targets are in fuzz/.
 #
-# FUZZ_SANITIZERS=undefined leaves AddressSanitizer out: about three times the executions per
-# second, for long runs whose grown corpus is then replayed through an AddressSanitizer build
-# (fuzz/run_long.sh does both).
+# FUZZ_SANITIZERS=undefined leaves AddressSanitizer out: a service target runs some seven times
+# the inputs per second, for long runs whose grown corpus is then replayed through an
+# AddressSanitizer build (fuzz/run_long.sh does both).
 if(NOT BUILD_FUZZERS)
   return()
 endif()

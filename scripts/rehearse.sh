@@ -16,7 +16,7 @@ out="${OUT:-$build/rehearsal}"
 port="${STANDIN_PORT:-18662}"
 display=":${DISPLAY_NUMBER:-89}"
 
-for tool in Xvfb xdotool import montage curl; do
+for tool in Xvfb xdotool xwd convert montage curl; do
   command -v "$tool" >/dev/null || { echo "rehearse: $tool missing (run scripts/setup.sh)"; exit 2; }
 done
 if [ ! -x "$build/bin/zelvora_vantorq" ] || [ ! -x "$build/bin/competition-standin" ] ||
@@ -27,34 +27,10 @@ if [ ! -x "$build/bin/zelvora_vantorq" ] || [ ! -x "$build/bin/competition-stand
 fi
 rm -rf "$out" && mkdir -p "$out"
 
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
-trap cleanup EXIT INT TERM
-
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-"$build/bin/competition-standin" --port "$port" --live --login-confirm-after 3 --quiet \
-  >"$out/standin.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do
-  curl -s "http://127.0.0.1:$port/" >/dev/null 2>&1 && break
-  sleep 0.1
-done
-
-export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
-chmod 700 "$XDG_RUNTIME_DIR" 2>/dev/null || true
 export XDG_STATE_HOME="$out/state"  # the operator log of this run stays with its pictures
-DISPLAY="$display" "$build/bin/zelvora_vantorq" --fullscreen --virtual-cameras 3 \
-  --service-url "http://127.0.0.1:$port/api.php" >"$out/app.log" 2>&1 &
-pids+=($!)
-app=$!
+app_args=(--virtual-cameras 3)
+. "$root/scripts/screens/session.sh"
 
-shots=()
-shot() {
-  import -display "$display" -window root -crop 1920x1080+0+0 "png:$out/$1.png"
-  shots+=("$out/$1.png")
-  echo "rehearse: $1"
-}
 # Waits until the application enters `route` for the `n`-th time (default: once more than now).
 routes_seen() { grep -ac "^route=======$1\$" "$out/app.log" || true; }
 wait_route() {

@@ -20,7 +20,6 @@ mkdir -p "$out"
 . "$root/scripts/screens/session.sh"
 
 x() { DISPLAY="$display" xdotool "$@"; }
-route() { grep -o 'route [^ ]*' "$out/app.log" | tail -1 || true; }
 # Clicks at a point of the 1920 x 1080 design canvas (the window fills the screen at scale 1).
 click() { x mousemove "$1" "$2" click 1; }
 

@@ -1,5 +1,7 @@
-# Sourced by the screenshot scripts: starts a virtual X server, the stand-in in live mode and the
-# application against it, all stopped on exit; `shot NAME` saves the screen as $out/NAME.png.
+# Sourced by the screenshot scripts and the rehearsal: starts a virtual X server, the stand-in in
+# live mode and the application against it (its pid in $app, extra options from the array
+# app_args), all stopped on exit; `shot NAME` saves the screen as $out/NAME.png and adds it to
+# the array shots.
 # Needs: build, out, port, display.
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
@@ -10,15 +12,21 @@ pids+=($!)
 "$build/bin/competition-standin" --port "$port" --live --login-confirm-after 3 --quiet \
   >"$out/standin.log" 2>&1 &
 pids+=($!)
-sleep 1
+for _ in $(seq 50); do
+  curl -s "http://127.0.0.1:$port/" >/dev/null 2>&1 && break
+  sleep 0.1
+done
 
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
 chmod 700 "$XDG_RUNTIME_DIR" 2>/dev/null || true
-DISPLAY="$display" "$build/bin/zelvora_vantorq" --fullscreen \
+DISPLAY="$display" "$build/bin/zelvora_vantorq" --fullscreen "${app_args[@]}" \
   --service-url "http://127.0.0.1:$port/api.php" >"$out/app.log" 2>&1 &
-pids+=($!)
+app=$!
+pids+=($app)
 
+shots=()
 shot() {
   DISPLAY="$display" xwd -root -silent | convert xwd:- "png:$out/$1.png"
+  shots+=("$out/$1.png")
   echo "$out/$1.png"
 }

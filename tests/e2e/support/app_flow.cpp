@@ -1,7 +1,5 @@
 #include "app_flow.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <QLineEdit>
 #include <QTest>
 
@@ -17,6 +15,7 @@
 #include "engine/media/audio_player.h"
 #include "engine/media/video_player.h"
 #include "engine/ui/image_loader.h"
+#include "support/pictures.h"
 
 namespace e2e {
 namespace {
@@ -83,21 +82,7 @@ std::vector<engine::RouteEntry> flowRoutes(std::shared_ptr<HeldCardScanner*> slo
   return routes;
 }
 
-QByteArray tinyPng() {
-  static const QByteArray bytes = [] {
-    QImage image(8, 8, QImage::Format_ARGB32);
-    image.fill(Qt::gray);
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return out;
-  }();
-  return bytes;
-}
-
 constexpr engine::Millis kFramePeriod{33};
-constexpr int kStepMs = 10;
 
 }  // namespace
 
@@ -109,7 +94,8 @@ AppFlow::AppFlow(const Options& options) {
     context().setImageLoader(std::make_shared<engine::ImageLoader>(
         scheduler,
         [&scheduler](const QUrl&, engine::ImageLoader::FetchDone done) {
-          scheduler.post([done] { done({true, tinyPng(), {}}); });
+          static const QByteArray picture = testing_support::pngBytes(Qt::gray);
+          scheduler.post([done] { done({true, picture, {}}); });
         },
         engine::ImageLoader::Options{}));
   } else {

@@ -73,7 +73,7 @@ class AppFlow {
   /// Lets `ms` of virtual time pass in small steps. Work on other threads (picture decoding,
   /// camera calls, frame conversion) finishes before time moves on, as on an idle machine; while
   /// the camera page shows, each camera delivers one frame per 33 ms.
-  void run(int ms, int stepMs = 10);
+  void run(int ms, int stepMs = kStepMs);
   /// Runs until `route` is on top; false when it did not come within `limitMs`.
   bool runUntil(const QString& route, int limitMs);
   /// Runs what is due now and waits for work on other threads, without moving time.
@@ -85,6 +85,7 @@ class AppFlow {
   void stall(int index, bool stalled);
 
  private:
+  static constexpr int kStepMs = 10;
   bool workPending() const;
 
   std::shared_ptr<HeldCardScanner*> scanner_ = std::make_shared<HeldCardScanner*>(nullptr);
