@@ -122,10 +122,20 @@ bool V4l2Device::startStream(std::string& error) {
     format.bytesPerLine = format.width * 2;
   stream_ = V4l2Stream::start(sys_, fd_, format, name_, log_, error);
   if (!stream_) return false;
-  thread_ = std::thread([stream = stream_.get(), onFrame = onFrame_] {
+  thread_ = std::thread([stream = stream_.get(), onFrame = onFrame_, log = log_, name = name_] {
     for (;;) {
-      const V4l2Stream::Step step = stream->step(onFrame);
-      if (step == V4l2Stream::Step::Stopped || step == V4l2Stream::Step::Ended) return;
+      // step() handles each frame's failures itself; this is the last guard, since an exception
+      // leaving a thread ends the whole program.
+      try {
+        const V4l2Stream::Step step = stream->step(onFrame);
+        if (step == V4l2Stream::Step::Stopped || step == V4l2Stream::Step::Ended) return;
+      } catch (...) {
+        try {
+          log("❌ Camera '" + name + "' capture stopped by an unexpected error.");
+        } catch (...) {
+        }
+        return;
+      }
     }
   });
   return true;

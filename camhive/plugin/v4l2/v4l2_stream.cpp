@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <exception>
 
 namespace camhive {
 
@@ -118,16 +119,49 @@ V4l2Stream::Step V4l2Stream::step(const FrameCallback& onFrame) {
   }
   timeouts_ = 0;
   ioErrors_ = 0;
-  if (buffer.index < buffers_.size() && !(buffer.flags & V4L2_BUF_FLAG_ERROR)) {
-    const Buffer& mapped = buffers_[buffer.index];
-    const std::size_t used = std::min<std::size_t>(buffer.bytesused, mapped.length);
+  if (buffer.index < buffers_.size() && !(buffer.flags & V4L2_BUF_FLAG_ERROR))
+    deliver(buffers_[buffer.index], buffer.bytesused, onFrame);
+  if (!queue(buffer.index)) return fail("VIDIOC_QBUF");
+  return Step::Frame;
+}
+
+void V4l2Stream::deliver(const Buffer& mapped, std::size_t bytesUsed,
+                         const FrameCallback& onFrame) {
+  // Nothing a single frame does may end the capture thread (and with it the program): a bad
+  // frame is dropped, counted and logged, and the next one is taken.
+  const char* why = nullptr;
+  std::string detail;
+  try {
+    const std::size_t used = std::min(bytesUsed, mapped.length);
     BgraImage image;
     if (converter_.convert(format_.fourcc, static_cast<const std::uint8_t*>(mapped.address), used,
                            format_.width, format_.height, format_.bytesPerLine, image))
       onFrame(image);
+    else
+      why = converter_.rejection();
+  } catch (const std::exception& e) {
+    why = "exception";
+    detail = e.what();
+  } catch (...) {
+    why = "exception";
+    detail = "unknown";
   }
-  if (!queue(buffer.index)) return fail("VIDIOC_QBUF");
-  return Step::Frame;
+  if (why) noteDropped(why, detail);
+}
+
+void V4l2Stream::noteDropped(const char* why, const std::string& detail) {
+  ++droppedFrames_;
+  // One line for the first drop and then at 10, 100, 1000...: a camera sending nothing but bad
+  // frames must not flood the log.
+  if (droppedFrames_ != nextDropReport_) return;
+  nextDropReport_ *= 10;
+  try {
+    log_("⚠️ Camera '" + name_ + "' dropped a frame (" + why +
+         (detail.empty() ? "" : ": " + detail) + "); " + std::to_string(droppedFrames_) +
+         " dropped so far.");
+  } catch (...) {
+    // Out of memory even for the log line: the count is kept, the capture goes on.
+  }
 }
 
 V4l2Stream::Step V4l2Stream::restart() {

@@ -52,6 +52,9 @@ class V4l2Stream {
   void requestStop();
   /// How long one poll waits: a few frame periods.
   std::chrono::milliseconds pollTimeout() const { return pollTimeout_; }
+  /// Frames dropped so far, rejected by the converter or failing with an exception (read on the
+  /// thread that runs `step`).
+  std::uint64_t droppedFrames() const { return droppedFrames_; }
 
  private:
   struct Buffer {
@@ -63,6 +66,8 @@ class V4l2Stream {
              std::string deviceName, LogSink log);
   bool mapAndQueue(std::string& error);
   bool queue(unsigned index);
+  void deliver(const Buffer& mapped, std::size_t bytesUsed, const FrameCallback& onFrame);
+  void noteDropped(const char* why, const std::string& detail);
   Step restart();
   Step fail(const char* what);
 
@@ -77,6 +82,8 @@ class V4l2Stream {
   bool streaming_ = false;
   int timeouts_ = 0;
   int ioErrors_ = 0;
+  std::uint64_t droppedFrames_ = 0;   // capture thread only
+  std::uint64_t nextDropReport_ = 1;  // capture thread only
   std::atomic<bool> stopRequested_{false};
   PixelConverter converter_;
 };

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "camhive/plugin/camera_manager.h"
+#include "camhive/plugin/v4l2/pixel_converter.h"
 #include "camhive/plugin/v4l2/v4l2_stream.h"
 #include "camhive/support/frame_checks.h"
 #include "camhive/support/log_recorder.h"
@@ -207,6 +208,92 @@ TEST_F(V4l2Test, DropsShortAndFlaggedBuffers) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(stream->step(recorder()), V4l2Stream::Step::Frame);
   EXPECT_EQ(delivered_.size(), 1u);
   EXPECT_EQ(fake_->count("QBUF"), 4 + 3);
+}
+
+// A `size`-byte MJPEG frame whose header claims `width` × `height`: a real small JPEG with its
+// frame header rewritten, cut or padded to `size`.
+std::vector<std::uint8_t> lyingJpeg(int width, int height, std::size_t size) {
+  static const std::uint8_t kGrey[3] = {128, 128, 128};
+  std::vector<std::uint8_t> bytes = jpeg(32, 16, kGrey);
+  for (std::size_t i = 0; i + 8 < bytes.size(); ++i)
+    if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) {  // start of frame: length, precision, h, w
+      bytes[i + 5] = std::uint8_t(height >> 8), bytes[i + 6] = std::uint8_t(height);
+      bytes[i + 7] = std::uint8_t(width >> 8), bytes[i + 8] = std::uint8_t(width);
+      break;
+    }
+  bytes.resize(size, 0);
+  return bytes;
+}
+
+// Catches a frame sized from its own header (a 633-byte frame claiming 65500 × 65500 asked for
+// 16 GiB and ended the program) and every other frame the negotiated format cannot hold being
+// converted; nothing may be allocated for them.
+TEST(PixelConverterTest, FramesAreCheckedAgainstTheNegotiatedFormat) {
+  static const std::uint8_t kGrey[3] = {128, 128, 128};
+  const std::vector<std::uint8_t> good = jpeg(32, 16, kGrey);
+  const std::vector<std::uint8_t> yuyvFrame(32 * 2 * 16, 0x80);
+  struct Case {
+    const char* name;
+    std::uint32_t fourcc;
+    std::vector<std::uint8_t> bytes;
+    int width, height, stride;
+    bool converts;
+  };
+  const Case cases[] = {
+      {"mjpeg as negotiated", V4L2_PIX_FMT_MJPEG, good, 32, 16, 0, true},
+      {"633 bytes claiming 65500x65500", V4L2_PIX_FMT_MJPEG, lyingJpeg(65500, 65500, 633), 32, 16,
+       0, false},
+      {"header larger than negotiated", V4L2_PIX_FMT_MJPEG, lyingJpeg(64, 16, good.size()), 32, 16,
+       0, false},
+      {"header smaller than negotiated", V4L2_PIX_FMT_MJPEG, good, 64, 32, 0, false},
+      {"truncated header", V4L2_PIX_FMT_MJPEG, {good.begin(), good.begin() + 20}, 32, 16, 0, false},
+      {"yuyv as negotiated", V4L2_PIX_FMT_YUYV, yuyvFrame, 32, 16, 64, true},
+      {"yuyv one row short",
+       V4L2_PIX_FMT_YUYV,
+       {yuyvFrame.begin(), yuyvFrame.end() - 64},
+       32,
+       16,
+       64,
+       false},
+      {"yuyv stride below width", V4L2_PIX_FMT_YUYV, yuyvFrame, 32, 16, 62, false},
+      {"negotiated size absurd", V4L2_PIX_FMT_YUYV, yuyvFrame, 65500, 65500, 131000, false},
+      {"other pixel format", V4L2_PIX_FMT_H264, yuyvFrame, 32, 16, 64, false},
+  };
+  PixelConverter converter;
+  for (const Case& c : cases) {
+    BgraImage out;
+    EXPECT_EQ(converter.convert(c.fourcc, c.bytes.data(), c.bytes.size(), c.width, c.height,
+                                c.stride, out),
+              c.converts)
+        << c.name << ": " << converter.rejection();
+    if (c.converts) {
+      EXPECT_EQ(out.width * out.height, c.width * c.height) << c.name;
+    }
+  }
+}
+
+// Catches a bad frame or a throwing frame consumer ending the capture thread (std::terminate),
+// drops not counted, or one log line per bad frame.
+TEST_F(V4l2Test, BadFramesAreDroppedCountedAndTheStreamGoesOn) {
+  fake_->addNode(camera("/dev/video0", "Cam", {{V4L2_PIX_FMT_MJPEG, {{32, 16}}, {}}}));
+  static const std::uint8_t kGrey[3] = {128, 128, 128};
+  auto stream = startStream(V4L2_PIX_FMT_MJPEG, 32, 16, 0);
+  for (int i = 0; i < 12; ++i) fake_->push(FakeEvent::frame(lyingJpeg(65500, 65500, 633)));
+  fake_->push(FakeEvent::frame(jpeg(32, 16, kGrey)));
+  for (int i = 0; i < 13; ++i) ASSERT_EQ(stream->step(recorder()), V4l2Stream::Step::Frame);
+  EXPECT_EQ(delivered_.size(), 1u);
+  EXPECT_EQ(stream->droppedFrames(), 12u);
+  EXPECT_EQ(log_.lines().size(), 2u);  // the 1st and the 10th drop
+  EXPECT_TRUE(log_.contains("⚠️ Camera 'Cam' dropped a frame (JPEG size is not the format's)"));
+
+  const FrameCallback throwing = [](const BgraImage&) { throw std::bad_alloc(); };
+  fake_->push(FakeEvent::frame(jpeg(32, 16, kGrey)));
+  fake_->push(FakeEvent::frame(jpeg(32, 16, kGrey)));
+  EXPECT_EQ(stream->step(throwing), V4l2Stream::Step::Frame);
+  EXPECT_EQ(stream->step(recorder()), V4l2Stream::Step::Frame);
+  EXPECT_EQ(delivered_.size(), 2u);
+  EXPECT_EQ(stream->droppedFrames(), 13u);
+  EXPECT_EQ(fake_->count("QBUF"), 4 + 15);  // every dequeued buffer goes back
 }
 
 // Catches EINTR or EAGAIN ending the capture instead of being retried.
