@@ -1,6 +1,7 @@
 #include "app/vision/marker_detector.h"
 
 #include <algorithm>
+#include <cmath>
 #include <opencv2/imgproc.hpp>
 
 #include "app/vision/marker_contrast.h"
@@ -18,7 +19,36 @@ constexpr double kHeavyGrainSigma = 12;
 // A marker's cells must differ by this many noise deviations, and by this many gray levels.
 constexpr double kContrastPerNoise = 3;
 constexpr double kMinContrast = 30;
+// While tracking, the previous marker is looked for within this many of its sides around it.
+constexpr double kTrackMargin = 1.0;
+
+DetectedMarker toMarker(int id, const std::vector<cv::Point2f>& corners, cv::Point2f offset = {},
+                        double scale = 1) {
+  DetectedMarker m;
+  m.id = id;
+  for (std::size_t i = 0; i < 4; ++i) m.corners[i] = corners[i] * scale + offset;
+  return m;
+}
+
+bool sameMarker(const DetectedMarker& a, const DetectedMarker& b) {
+  const cv::Point2f d = a.centre() - b.centre();
+  return a.id == b.id && std::hypot(d.x, d.y) < 0.5 * std::max(a.side(), b.side());
+}
+
 }  // namespace
+
+double DetectedMarker::side() const {
+  double sum = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const cv::Point2f d = corners[(i + 1) % 4] - corners[i];
+    sum += std::hypot(d.x, d.y);
+  }
+  return sum / 4;
+}
+
+cv::Point2f DetectedMarker::centre() const {
+  return (corners[0] + corners[1] + corners[2] + corners[3]) * 0.25f;
+}
 
 MarkerDetector::MarkerDetector(DetectorSetup setup)
     : setup_(setup),
@@ -26,49 +56,107 @@ MarkerDetector::MarkerDetector(DetectorSetup setup)
       parameters_(detectorParameters(setup)),
       rescueParameters_(rescueParameters()) {}
 
+void MarkerDetector::setTracking(bool on) {
+  tracking_ = on;
+  previous_.clear();
+}
+
 MarkerDetection MarkerDetector::detect(const BgrFrameRef& frame) {
   MarkerDetection result;
   result.error = bgrFrameError(frame);
-  if (!result.ok()) return result;
+  if (!result.ok()) {
+    previous_.clear();
+    return result;
+  }
   try {
     const cv::Mat bgr(frame.height, frame.width, CV_8UC3, const_cast<std::uint8_t*>(frame.data));
     cv::cvtColor(bgr, gray_, cv::COLOR_BGR2GRAY);
-    result.ids = detectGray(gray_);
+    result.markers = detectGray(gray_);
+    for (const DetectedMarker& m : result.markers) result.ids.push_back(m.id);
   } catch (const std::exception& e) {
     // cv::Exception, or no memory for a picture: the frame is lost, the camera view goes on.
     result.error = e.what();
+    result.markers.clear();
+    previous_.clear();
   }
   return result;
 }
 
-std::vector<int> MarkerDetector::detectGray(const cv::Mat& gray) {
+std::vector<DetectedMarker> MarkerDetector::detectGray(const cv::Mat& gray) {
   CV_Assert(gray.type() == CV_8UC1);
-  std::vector<int> ids;
+  std::vector<DetectedMarker> found = detectFrame(gray);
+  if (tracking_) previous_ = found;
+  return found;
+}
+
+std::vector<DetectedMarker> MarkerDetector::detectFrame(const cv::Mat& gray) {
+  std::vector<DetectedMarker> found;
   if (setup_ == DetectorSetup::reference) {
+    std::vector<int> ids;
     std::vector<std::vector<cv::Point2f>> corners;
     cv::aruco::detectMarkers(gray, dictionary_, corners, ids, parameters_);
-    return ids;
+    for (std::size_t i = 0; i < ids.size(); ++i) found.push_back(toMarker(ids[i], corners[i]));
+    return found;
   }
   const PictureNoise noise = measurePictureNoise(gray);
-  if (noise.noSignal) return ids;
-  if (noise.sigma <= kHeavyGrainSigma) return detectIn(gray, noise.sigma);
+  if (noise.noSignal) return found;
+  if (noise.sigma <= kHeavyGrainSigma) {
+    found = searchNearPrevious(gray, noise.sigma);
+    for (const DetectedMarker& m : detectIn(gray, noise.sigma)) {
+      if (std::none_of(found.begin(), found.end(),
+                       [&](const DetectedMarker& f) { return sameMarker(f, m); }))
+        found.push_back(m);
+    }
+    return found;
+  }
   // Heavy grain turns into thousands of contours; a light blur removes most of them and costs
   // less than it saves. Markers big enough to read in such grain survive it.
   cv::blur(gray, smoothed_, cv::Size(3, 3));
-  return detectIn(smoothed_, measurePictureNoise(smoothed_).sigma);
+  const double sigma = measurePictureNoise(smoothed_).sigma;
+  found = searchNearPrevious(smoothed_, sigma);
+  for (const DetectedMarker& m : detectIn(smoothed_, sigma)) {
+    if (std::none_of(found.begin(), found.end(),
+                     [&](const DetectedMarker& f) { return sameMarker(f, m); }))
+      found.push_back(m);
+  }
+  return found;
 }
 
-std::vector<int> MarkerDetector::detectIn(const cv::Mat& gray, double noiseSigma) {
-  std::vector<int> found, ids;
-  std::vector<std::vector<cv::Point2f>> corners, rejected;
-  cv::aruco::detectMarkers(gray, dictionary_, corners, found, parameters_, rejected);
-  std::vector<cv::Rect> markers;
-  for (std::size_t i = 0; i < found.size(); ++i) {
-    markers.push_back(cv::boundingRect(corners[i]));
-    if (standsOut(gray, corners[i], found[i], noiseSigma)) ids.push_back(found[i]);
+std::vector<DetectedMarker> MarkerDetector::searchNearPrevious(const cv::Mat& gray,
+                                                               double noiseSigma) {
+  std::vector<DetectedMarker> found;
+  const cv::Rect picture(0, 0, gray.cols, gray.rows);
+  for (const DetectedMarker& last : previous_) {
+    const int margin = int(last.side() * kTrackMargin) + 8;
+    std::vector<cv::Point2f> corners(last.corners.begin(), last.corners.end());
+    const cv::Rect box = cv::boundingRect(corners);
+    const cv::Rect area =
+        cv::Rect(box.x - margin, box.y - margin, box.width + 2 * margin, box.height + 2 * margin) &
+        picture;
+    if (area.width < 16 || area.height < 16) continue;
+    for (DetectedMarker m : detectIn(gray(area), noiseSigma)) {
+      for (cv::Point2f& c : m.corners) c += cv::Point2f(float(area.x), float(area.y));
+      if (std::none_of(found.begin(), found.end(),
+                       [&](const DetectedMarker& f) { return sameMarker(f, m); }))
+        found.push_back(m);
+    }
   }
-  rescueSmall(gray, rejected, markers, noiseSigma, ids);
-  return ids;
+  return found;
+}
+
+std::vector<DetectedMarker> MarkerDetector::detectIn(const cv::Mat& gray, double noiseSigma) {
+  std::vector<int> ids;
+  std::vector<DetectedMarker> found;
+  std::vector<std::vector<cv::Point2f>> corners, rejected;
+  cv::aruco::detectMarkers(gray, dictionary_, corners, ids, parameters_, rejected);
+  std::vector<cv::Rect> markers;
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    markers.push_back(cv::boundingRect(corners[i]));
+    if (standsOut(gray, corners[i], ids[i], noiseSigma))
+      found.push_back(toMarker(ids[i], corners[i]));
+  }
+  rescueSmall(gray, rejected, markers, noiseSigma, found);
+  return found;
 }
 
 bool MarkerDetector::standsOut(const cv::Mat& gray, const std::vector<cv::Point2f>& corners, int id,
@@ -82,7 +170,7 @@ bool MarkerDetector::standsOut(const cv::Mat& gray, const std::vector<cv::Point2
 void MarkerDetector::rescueSmall(const cv::Mat& gray,
                                  const std::vector<std::vector<cv::Point2f>>& rejected,
                                  const std::vector<cv::Rect>& markers, double noiseSigma,
-                                 std::vector<int>& ids) {
+                                 std::vector<DetectedMarker>& found) {
   int tries = 0;
   for (const auto& candidate : rejected) {
     const cv::Rect box = cv::boundingRect(candidate);
@@ -99,16 +187,16 @@ void MarkerDetector::rescueSmall(const cv::Mat& gray,
         cv::Rect(box.x - pad, box.y - pad, box.width + 2 * pad, box.height + 2 * pad) &
         cv::Rect(0, 0, gray.cols, gray.rows);
     cv::resize(gray(crop), enlarged_, cv::Size(), kRescueScale, kRescueScale, cv::INTER_LINEAR);
-    std::vector<int> found;
+    std::vector<int> ids;
     std::vector<std::vector<cv::Point2f>> corners;
-    cv::aruco::detectMarkers(enlarged_, dictionary_, corners, found, rescueParameters_);
-    for (std::size_t i = 0; i < found.size(); ++i) {
+    cv::aruco::detectMarkers(enlarged_, dictionary_, corners, ids, rescueParameters_);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
       // Only the candidate itself counts: a neighbour in the margin was read in the first pass.
-      const cv::Point2f centre =
-          (corners[i][0] + corners[i][1] + corners[i][2] + corners[i][3]) * (0.25 / kRescueScale);
-      if (!box.contains(cv::Point(int(centre.x) + crop.x, int(centre.y) + crop.y))) continue;
+      const DetectedMarker m =
+          toMarker(ids[i], corners[i], cv::Point2f(float(crop.x), float(crop.y)), 1 / kRescueScale);
+      if (!box.contains(cv::Point(m.centre()))) continue;
       // Enlarging keeps the noise deviation, so the same contrast rule applies.
-      if (standsOut(enlarged_, corners[i], found[i], noiseSigma)) ids.push_back(found[i]);
+      if (standsOut(enlarged_, corners[i], ids[i], noiseSigma)) found.push_back(m);
     }
   }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <opencv2/aruco.hpp>
 #include <string>
 #include <vector>
@@ -7,10 +8,25 @@
 #include "app/vision/bgr_frame.h"
 #include "app/vision/detector_setup.h"
 
+/// One marker read in a frame: its id and where it lies.
+struct DetectedMarker {
+  int id = -1;
+  /// The corners of the marker's black square in frame pixels, in the marker's own order
+  /// (top-left, top-right, bottom-right, bottom-left of the printed marker).
+  std::array<cv::Point2f, 4> corners{};
+
+  /// The mean length of the four edges, in pixels.
+  double side() const;
+  /// The mean of the four corners.
+  cv::Point2f centre() const;
+};
+
 /// What one frame's detection found.
 struct MarkerDetection {
   /// Marker ids (DICT_4X4_100) in the detector's order; empty when none was found.
   std::vector<int> ids;
+  /// The same markers with their corners: `markers[i].id == ids[i]`.
+  std::vector<DetectedMarker> markers;
   /// Empty on success; otherwise why the frame was refused (bad size) or detection failed.
   std::string error;
   bool ok() const { return error.empty(); }
@@ -35,18 +51,28 @@ class MarkerDetector {
   /// whose byte count is not width × height × 3 is refused with an error and not read.
   MarkerDetection detect(const BgrFrameRef& frame);
   /// Detects in an 8-bit gray picture.
-  std::vector<int> detectGray(const cv::Mat& gray);
+  std::vector<DetectedMarker> detectGray(const cv::Mat& gray);
+
+  /// For video: when on, each frame is first searched around the markers of the previous frame at
+  /// full resolution. Off by default (independent pictures).
+  void setTracking(bool on);
+  bool tracking() const { return tracking_; }
 
   DetectorSetup setup() const { return setup_; }
 
  private:
   bool standsOut(const cv::Mat& gray, const std::vector<cv::Point2f>& corners, int id,
                  double noiseSigma) const;
-  std::vector<int> detectIn(const cv::Mat& gray, double noiseSigma);
+  std::vector<DetectedMarker> detectFrame(const cv::Mat& gray);
+  std::vector<DetectedMarker> detectIn(const cv::Mat& gray, double noiseSigma);
   void rescueSmall(const cv::Mat& gray, const std::vector<std::vector<cv::Point2f>>& rejected,
-                   const std::vector<cv::Rect>& markers, double noiseSigma, std::vector<int>& ids);
+                   const std::vector<cv::Rect>& markers, double noiseSigma,
+                   std::vector<DetectedMarker>& found);
+  std::vector<DetectedMarker> searchNearPrevious(const cv::Mat& gray, double noiseSigma);
 
   DetectorSetup setup_;
+  bool tracking_ = false;
+  std::vector<DetectedMarker> previous_;  // the last frame's markers, while tracking
   cv::Ptr<cv::aruco::Dictionary> dictionary_;
   cv::Ptr<cv::aruco::DetectorParameters> parameters_;
   cv::Ptr<cv::aruco::DetectorParameters> rescueParameters_;
