@@ -9,6 +9,7 @@ packages=(
   qml6-module-qtmultimedia libqt6multimedia6 libqt6multimediawidgets6
   libopencv-dev libopencv-contrib-dev
   libzxing-dev libyuv-dev libturbojpeg0-dev libjpeg-dev
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libcpp-httplib-dev nlohmann-json3-dev libqrencode-dev libssl-dev zlib1g-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
   xvfb xauth fonts-noto-cjk ffmpeg curl dbus-x11 xdotool x11-apps imagemagick
