@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStandardPaths>
+#include <algorithm>
 
 #include "app/app_context.h"
 #include "app/models/channel_type.h"
@@ -35,7 +36,10 @@ constexpr QSizeF kPicturePanel{402, 180};
 constexpr QSizeF kTextPanel{402, 180};
 constexpr QSizeF kTrackPanel{868, 528};
 constexpr QSizeF kControlPanel{562, 528};
-constexpr double kTrackScale = 828.0 / 650.0;
+// The map fills the panel's width less 20 on each side unless that makes it taller than the panel,
+// whose clip would then cut the track (and the avatars on it) at the top and bottom.
+constexpr double kTrackScale =
+    std::min(828.0 / CamTrackNew::kWidth, kTrackPanel.height() / CamTrackNew::kHeight);
 
 // The logo picture, fitted inside `box`.
 class FittedPicture : public QGraphicsItem {

@@ -7,12 +7,13 @@ struct Alias {
   const char* family;
   QStringList substitutes;
 };
-// The one alias table: every family named by a screen, and what stands in for it.
+// The one alias table: every family named by a screen, and what stands in for it. All of them are
+// sans faces: the camera panel's "HanYi" labels, clock and pilot names match the boards' type.
 const Alias kAliases[] = {
     {"HarmonyOS Sans SC", {"Noto Sans CJK SC", "Noto Sans"}},
     {"AlibabaPuHuiTi Black", {"Noto Sans CJK SC", "Noto Sans"}},
-    {"HanYi", {"Noto Serif CJK SC", "Noto Sans CJK SC"}},
-    {"Hanyi", {"Noto Serif CJK SC", "Noto Sans CJK SC"}},
+    {"HanYi", {"Noto Sans CJK SC", "Noto Sans"}},
+    {"Hanyi", {"Noto Sans CJK SC", "Noto Sans"}},
 };
 }  // namespace
 
