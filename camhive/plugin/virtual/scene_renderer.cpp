@@ -132,7 +132,7 @@ void SceneRenderer::prepare(int width, int height) {
 
 BgraImage SceneRenderer::render(const CameraView& view, std::int64_t frame, int width, int height) {
   prepare(width, height);
-  if (view.leg.noSignal && !view.leg.blackSignal) {
+  if ((view.leg.noSignal && !view.leg.blackSignal) || view.staticBurst) {
     drawStatic(frame);
   } else {
     if (view.leg.noSignal) {
@@ -141,6 +141,7 @@ BgraImage SceneRenderer::render(const CameraView& view, std::int64_t frame, int 
       sky_.copyTo(frame_);
       drawGround(view);
       if (view.gateAhead && atlas_->gateCount() > 0) {
+        if (view.nextGate >= 0) drawNextGate(view);
         drawGate(view);
         drawMarker(view);
         drawOccluder(view);
@@ -186,6 +187,23 @@ void SceneRenderer::drawGate(const CameraView& view) {
   for (const auto& bar : bars) cv::fillConvexPoly(frame_, bar, 4, colour);
 }
 
+void SceneRenderer::drawNextGate(const CameraView& view) {
+  // The next gate as a leg of its own, further away, face on and uncovered; the current gate is
+  // drawn over it.
+  CameraView behind = view;
+  behind.leg = FlightLeg{};
+  behind.leg.gateIndex = view.nextGate;
+  behind.leg.gateX = view.nextX;
+  behind.leg.gateY = view.nextY;
+  behind.leg.startDistance = view.leg.startDistance + view.leg.nextGap;
+  behind.leg.approachFrames = view.leg.approachFrames;
+  behind.distance = view.nextDistance;
+  behind.nextGate = -1;
+  if (behind.leg.gateIndex >= atlas_->gateCount()) return;
+  drawGate(behind);
+  drawMarker(behind);
+}
+
 void SceneRenderer::drawMarker(const CameraView& view) {
   const cv::Mat& patch = atlas_->patch(view.leg.gateIndex);
   const cv::Rect roi =
@@ -194,10 +212,9 @@ void SceneRenderer::drawMarker(const CameraView& view) {
   // The faster the marker grows, the more it smears; never more than a third of a cell, so a
   // blurred marker still reads.
   const MarkerPlacement place = placeMarker(view, frame_.cols, frame_.rows);
-  const CameraView next{view.leg, true,
-                        view.distance - (FlightPlan::startDistance - FlightPlan::passDistance) /
-                                            view.leg.approachFrames,
-                        view.rollDeg, view.pan};
+  CameraView next = view;
+  next.distance -=
+      (view.leg.startDistance - FlightPlan::passDistance) / std::max(1, view.leg.approachFrames);
   const double growth = placeMarker(next, frame_.cols, frame_.rows).side - place.side;
   const double cell = place.side / MarkerAtlas::markerCells;
   const int kernel = int(std::min(growth * 0.5, cell / 3));
@@ -257,7 +274,9 @@ void SceneRenderer::drawOccluder(const CameraView& view) {
 
 MarkerTruth SceneRenderer::measureMarker(const CameraView& view) const {
   const int gate = view.leg.gateIndex;
-  if (view.leg.noSignal || !view.gateAhead || gate >= int(options_.gates.size())) return {};
+  if (view.leg.noSignal || view.staticBurst || !view.gateAhead ||
+      gate >= int(options_.gates.size()))
+    return {};
   const int id = options_.gates[std::size_t(gate)].markerId;
   if (id < 0 || id >= MarkerAtlas::dictionarySize) return {};
   const double m = markerMetres() / 2;

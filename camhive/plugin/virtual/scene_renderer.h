@@ -59,6 +59,7 @@ class SceneRenderer {
   void drawGround(const CameraView& view);
   void drawGate(const CameraView& view);
   void drawMarker(const CameraView& view);
+  void drawNextGate(const CameraView& view);
   // Each draws the marker's patch and returns the rectangle it drew into.
   cv::Rect drawFacingPatch(const CameraView& view, const cv::Mat& patch);
   cv::Rect drawTurnedPatch(const CameraView& view, const cv::Mat& patch);

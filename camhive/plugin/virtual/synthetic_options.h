@@ -72,6 +72,28 @@ struct SyntheticOptions {
   /// whole gate approach.
   double occlusionChance = 0;
 
+  // What makes lap timing hard; all off by default. The flight plan knows every gate crossing
+  // (FlightPlan::crossingFrame) and which ones end a lap, so a benchmark can check its laps.
+
+  /// Chance (0..1) that static hides the picture for 100–400 ms during a gate approach.
+  double staticBurstChance = 0;
+  /// Chance (0..1) that the next gate stands straight on, 4–8 m behind the current one: its
+  /// smaller marker is in view through the current gate, and the camera flies on without a turn.
+  double nextGateInViewChance = 0;
+  /// Chance (0..1) that the start/finish gate stands straight on, 2.5–4 m behind the last gate:
+  /// gate "1" is read while (or within 300 ms of when) the last gate's marker still is, and
+  /// crossed about half a second after it.
+  double quickStartFinishChance = 0;
+  /// Chance (0..1) that the pilot circles back after crossing gate "1" and passes it again 1–2 s
+  /// later before going on; that second crossing ends no lap.
+  double circleBackChance = 0;
+  /// Chance (0..1) that the start/finish marker cannot be read for a whole approach (static on
+  /// the link, never the first one); the crossing still ends a lap.
+  double missedStartFinishChance = 0;
+  /// When set (1, 2, …), the pilot crashes after the last gate of that lap: the flight stops
+  /// there, the camera lies in the grass, and the lap is never completed.
+  int crashInLap = 0;
+
   /// When set, told of every frame once the capture callback has taken it, on the delivering
   /// thread: lets a benchmark time a marker from the camera to the application's gate event.
   std::function<void(const FrameStamp&)> onFrameDelivered;
