@@ -29,7 +29,9 @@ const std::vector<SoundManager::Effect>& SoundManager::effects() {
 SoundManager::SoundManager(engine::Scheduler& scheduler, PlayerFactory factory)
     : scheduler_(&scheduler), factory_(std::move(factory)) {}
 
-SoundManager::~SoundManager() = default;
+SoundManager::~SoundManager() {
+  chain_.cancel();
+}
 
 void SoundManager::setPlayerFactory(PlayerFactory factory) {
   factory_ = std::move(factory);
@@ -97,9 +99,18 @@ void SoundManager::runChain(const std::shared_ptr<Chain>& chain) {
   });
 }
 
+void SoundManager::preloadAll() {
+  chain_.cancel();
+  chain_ = preloadInOrder(effects());
+}
+
 void SoundManager::play(const QString& name) {
   auto it = players_.find(name);
-  if (it == players_.end() || !it->second) return;
+  if (it == players_.end() || !it->second || it->second->released()) {
+    engine::logLine("sound not loaded", name);
+    return;
+  }
+  engine::logLine("sound", name);
   it->second->play();
 }
 
@@ -111,9 +122,4 @@ void SoundManager::dispose() {
 engine::AudioPlayer* SoundManager::player(const QString& name) const {
   auto it = players_.find(name);
   return it == players_.end() ? nullptr : it->second.get();
-}
-
-int SoundManager::mainPageClosed() {
-  mainPages_ = std::max(0, mainPages_ - 1);
-  return mainPages_;
 }

@@ -11,8 +11,9 @@
 #include "engine/media/audio_player.h"
 
 /// The sound effects: one preloaded player per named effect, so an effect starts without a
-/// loading delay. The one instance belongs to the application context (MyConsts::sounds()).
-/// UI thread only.
+/// loading delay. The one instance belongs to the application context (MyConsts::sounds()) and
+/// lives as long as it: no screen releases the players, so a screen closed by the navigator's
+/// history limit takes no sound with it. UI thread only.
 class SoundManager {
  public:
   using PlayerFactory = std::function<std::unique_ptr<engine::AudioPlayer>()>;
@@ -42,8 +43,12 @@ class SoundManager {
   /// the handle to stop the chain after the load in flight.
   engine::Handle preloadInOrder(std::vector<Effect> effects,
                                 std::function<void(bool allLoaded)> done = {});
+  /// Loads the six effects in their order (preloadInOrder). The chain belongs to the manager, not
+  /// to the screen that asked: a chain still running stops after its load in flight, and the new
+  /// one loads them all again.
+  void preloadAll();
   /// Rewinds the player stored under `name` and starts it without waiting; nothing when none is
-  /// stored or it was released.
+  /// stored or it was released. Each call writes one log line saying whether it played.
   void play(const QString& name);
   /// Releases every stored player; they stay in the map (and stay silent) until the next
   /// preload replaces them.
@@ -52,11 +57,6 @@ class SoundManager {
   /// The player stored under `name`, or null.
   engine::AudioPlayer* player(const QString& name) const;
   std::size_t size() const { return players_.size(); }
-
-  /// Main pages that are open: the players are released only when the last one closes.
-  void mainPageOpened() { ++mainPages_; }
-  /// Returns how many main pages are still open.
-  int mainPageClosed();
 
  private:
   struct Chain;
@@ -68,6 +68,6 @@ class SoundManager {
   std::map<QString, std::unique_ptr<engine::AudioPlayer>> players_;
   // Players still loading; each leaves this list when its load reports.
   std::vector<std::unique_ptr<engine::AudioPlayer>> loading_;
-  int mainPages_ = 0;
+  engine::Handle chain_;
   bool silentLogged_ = false;
 };

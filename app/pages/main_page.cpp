@@ -8,21 +8,18 @@ MainPage::MainPage(engine::Scheduler& scheduler)
     : Page(scheduler), board_(new CompetitionPage01(this)) {}
 
 void MainPage::soundsPreload() {
-  // The chain belongs to this screen: a closed main page loads nothing more.
-  scope().adopt(MyConsts::sounds().preloadInOrder(SoundManager::effects()));
+  MyConsts::sounds().preloadAll();
 }
 
 void MainPage::onOpen() {
-  MyConsts::sounds().mainPageOpened();
   soundsPreload();
   board_->open();
 }
 
 void MainPage::onClose() {
+  // The sounds stay: the camera pages opened from the boards play them long after the navigator's
+  // history limit has closed this page. They belong to the application context.
   board_->close();
-  // Old main pages close when the navigator trims its history while a newer one (and the race
-  // it leads to) still needs the sounds: only the last main page to close releases them.
-  if (MyConsts::sounds().mainPageClosed() == 0) MyConsts::sounds().dispose();
 }
 
 void MainPage::onLayout(QSizeF viewSize) {

@@ -5,8 +5,8 @@
 class CompetitionPage01;
 
 /// The screen of "/main": the all-participants board over black. Opening it preloads the sound
-/// effects one after another (the screen shows at once); closing the last main page releases
-/// them.
+/// effects one after another (the screen shows at once); closing it leaves them loaded for the
+/// screens that play them.
 class MainPage : public engine::Page {
   Q_OBJECT
  public:

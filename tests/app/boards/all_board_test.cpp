@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QWindow>
+#include <functional>
+
 #include "app/controllers/mian_page_controller.h"
 #include "app/models/channel_type.h"
 #include "app/pages/competition_page01.h"
@@ -237,6 +240,44 @@ TEST_F(AllBoardTest, PauseStopsBothTimersForGood) {
   EXPECT_FALSE(PauseWatch::pausedState(Qt::ApplicationInactive)) << "focus lost is no pause";
   EXPECT_TRUE(PauseWatch::pausedWindowState(Qt::WindowMinimized | Qt::WindowMaximized));
   EXPECT_FALSE(PauseWatch::pausedWindowState(Qt::WindowFullScreen));
+}
+
+// Catches a board whose pause watch is not wired to its window: minimising or hiding the window
+// the board is shown in stops both timers; the window staying up (or only losing the focus)
+// leaves them running.
+TEST(AllBoardPause, MinimisingOrHidingTheWindowStopsTheBoard) {
+  struct Case {
+    const char* what;
+    std::function<void(QWindow&)> act;
+    bool stops;
+  };
+  const std::vector<Case> cases = {
+      {"minimised", [](QWindow& w) { w.setWindowState(Qt::WindowMinimized); }, true},
+      {"hidden", [](QWindow& w) { w.hide(); }, true},
+      {"maximised", [](QWindow& w) { w.setWindowState(Qt::WindowMaximized); }, false},
+      {"left alone", [](QWindow&) {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BoardsHarness h{BoardsHarness::routesWithBlank({"/finalMatch", "/top3Page"})};
+    DataModel::allUserslist() = boards_test::users(60);
+    QJsonArray list;
+    for (int i = 0; i < 60; ++i) list.append(boards_test::userJson("p" + QString::number(i)));
+    h.fake->setDefault("/competitionUserAll",
+                       engine::FakeHttpTransport::answer(boards_test::listAnswer(list)));
+    h.fake->setDefault("/competitionUserTop",
+                       engine::FakeHttpTransport::answer(boards_test::listAnswer({})));
+    h.navigator().pushNamed("/main");
+    h.advance(1000);
+    QWindow* window = h.canvas->window()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    c.act(*window);
+    QCoreApplication::processEvents();
+    h.advance(20000);
+    auto* board = h.findAll<CompetitionPage01>().back();
+    EXPECT_EQ(board->currentPage(), c.stops ? 0 : 1);
+    EXPECT_EQ(h.fake->countFor("/competitionUserAll"), c.stops ? 0u : 4u);
+  }
 }
 
 // Catches avatars fetched again when the pages turn or the board is rebuilt.

@@ -39,6 +39,7 @@ BoardsHarness::BoardsHarness(std::optional<std::vector<engine::RouteEntry>> rout
     return n;
   };
   context().registry().put(std::make_shared<VideoMedia>(media));
+  sounds->clock = [this] { return scheduler.now(); };
   context().sounds().setPlayerFactory([this] { return std::make_unique<FakeAudioPlayer>(sounds); });
 }
 

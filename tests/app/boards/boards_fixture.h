@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -74,14 +75,33 @@ class FakeVideoPlayer : public engine::VideoPlayer {
   bool released_ = false;
 };
 
-/// An audio player whose loads the test answers, counting plays and releases.
+/// An audio player whose loads the test answers, counting plays and releases. With a clock it
+/// also keeps what is heard: every play starts a voice of `length` from the sound's start, and
+/// the player's own earlier voice ends there (a player plays one sound at a time, as the real one
+/// rewinds); release ends it too. Voices of different players overlap.
 class FakeAudioPlayer : public engine::AudioPlayer {
  public:
+  struct Voice {
+    QString path;
+    const void* player;
+    engine::Millis start;
+    engine::Millis end;
+  };
   struct Log {
     std::vector<QString> loads;  // paths, in order
     std::map<QString, int> plays;
     std::map<QString, int> releases;
     std::vector<std::pair<QString, LoadDone>> pending;
+    std::function<engine::Millis()> clock;
+    engine::Millis length{1000};
+    std::vector<Voice> voices;
+    /// Voices of `path` heard at time `t`.
+    std::vector<Voice> heard(const QString& path, engine::Millis t) const {
+      std::vector<Voice> out;
+      for (const Voice& v : voices)
+        if (v.path == path && v.start <= t && t < v.end) out.push_back(v);
+      return out;
+    }
   };
   explicit FakeAudioPlayer(std::shared_ptr<Log> log) : log_(std::move(log)) {}
 
@@ -93,14 +113,24 @@ class FakeAudioPlayer : public engine::AudioPlayer {
   void play() override {
     if (released_) return;
     ++log_->plays[path_];
+    if (!log_->clock) return;
+    const engine::Millis now = log_->clock();
+    silence(now);
+    log_->voices.push_back({path_, this, now, now + log_->length});
   }
   void release() override {
     released_ = true;
     ++log_->releases[path_];
+    if (log_->clock) silence(log_->clock());
   }
   bool released() const override { return released_; }
 
  private:
+  void silence(engine::Millis now) {
+    for (Voice& v : log_->voices)
+      if (v.player == this && v.end > now) v.end = now;
+  }
+
   std::shared_ptr<Log> log_;
   QString path_;
   bool released_ = false;

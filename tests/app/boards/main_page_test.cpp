@@ -40,34 +40,65 @@ TEST_F(MainPageTest, PreloadsTheSixEffectsOneByOneBesideTheScreen) {
   EXPECT_EQ(h.sounds->plays[engine::assetPath("assets/sounds/btn.mp3")], 0);
 }
 
-// Catches sounds released while a newer main page (and the race it leads to) still needs them,
-// and sounds kept after the last main page closed.
-TEST_F(MainPageTest, OnlyTheLastMainPageToCloseReleasesTheSounds) {
-  h.navigator().pushNamed("/main");
-  answerLoads(true, 6);
-  h.advance(1000);
-  h.navigator().pushNamed("/video");
-  h.advance(7000);  // on to a second main page
-  ASSERT_EQ(h.route(), "/main");
-  answerLoads(true, 6);
-  const QString marker = engine::assetPath("assets/sounds/MarkerSound.mp3");
-  h.navigator().pop();  // the newer board goes; the first one is still open
-  h.advance(1000);
-  MyConsts::sounds().play("Marker");
-  EXPECT_EQ(h.sounds->plays[marker], 1);
-  EXPECT_EQ(h.sounds->releases[marker], 1) << "only the first page's player, when replaced";
+// Catches sounds released (or their loading stopped) with a main page that closes, whether it is
+// popped or closed by the navigator's history limit: the camera pages opened later still play.
+TEST(MainPageSounds, ClosingTheMainPageKeepsTheSounds) {
+  struct Case {
+    const char* what;
+    int loadedBeforeClose;
+  };
+  for (const Case& c : {Case{"loaded", 6}, Case{"still loading", 2}}) {
+    SCOPED_TRACE(c.what);
+    BoardsHarness b{BoardsHarness::routesWithBlank({"/login"})};
+    b.navigator().pushNamed("/login");
+    b.navigator().pushNamed("/main");
+    for (int i = 0; i < c.loadedBeforeClose; ++i) {
+      ASSERT_FALSE(b.sounds->pending.empty());
+      auto [path, done] = std::move(b.sounds->pending.front());
+      b.sounds->pending.erase(b.sounds->pending.begin());
+      done(true, {});
+    }
+    b.advance(1000);
+    b.navigator().pop();
+    b.advance(1000);
+    while (!b.sounds->pending.empty()) {
+      auto [path, done] = std::move(b.sounds->pending.front());
+      b.sounds->pending.erase(b.sounds->pending.begin());
+      done(true, {});
+    }
+    for (const auto& e : SoundManager::effects()) {
+      EXPECT_EQ(b.sounds->releases[engine::assetPath(e.asset)], 0) << e.name.toStdString();
+      MyConsts::sounds().play(e.name);
+      EXPECT_EQ(b.sounds->plays[engine::assetPath(e.asset)], 1) << e.name.toStdString();
+    }
+  }
 }
 
-// Catches the sounds not released when the main page closes.
-TEST_F(MainPageTest, ClosingTheMainPageReleasesTheSounds) {
-  h.navigator().pushNamed("/login");
-  h.navigator().pushNamed("/main");
-  answerLoads(true, 6);
-  h.advance(1000);
-  h.navigator().pop();
-  h.advance(1000);
-  for (const auto& e : SoundManager::effects())
-    EXPECT_EQ(h.sounds->releases[engine::assetPath(e.asset)], 1) << e.name.toStdString();
-  MyConsts::sounds().play("Marker");
-  EXPECT_EQ(h.sounds->plays[engine::assetPath("assets/sounds/MarkerSound.mp3")], 0);
+// Catches a main page whose history trim silences the race: from the bracket, heat after heat
+// through "/video03" and the camera page (blank here) and back, the history passes its limit and
+// closes the one main page; the countdown sound still plays in every heat.
+TEST(MainPageHistory, TrimmedMainPageLeavesTheSoundsToTheRace) {
+  BoardsHarness b{BoardsHarness::routesWithBlank(
+      {"/login", "/finalMatch", "/competitionDetailCameraPage", "/video03", "/video02"})};
+  b.navigator().pushNamed("/login");
+  b.open("/main");
+  while (!b.sounds->pending.empty()) {
+    auto [path, done] = std::move(b.sounds->pending.front());
+    b.sounds->pending.erase(b.sounds->pending.begin());
+    done(true, {});
+  }
+  b.open("/video02");
+  b.open("/finalMatch");
+  const QString start = engine::assetPath("assets/sounds/start.mp3");
+  for (int heat = 1; heat <= 10; ++heat) {
+    b.open("/video03");
+    b.open("/competitionDetailCameraPage");
+    MyConsts::sounds().play("Start");
+    EXPECT_EQ(b.sounds->plays[start], heat) << "heat " << heat;
+    b.open("/video03");
+    b.open("/finalMatch");
+  }
+  const auto routes = b.navigator().routeNames();
+  EXPECT_EQ(std::count(routes.begin(), routes.end(), QString("/main")), 0)
+      << "the history limit closed the main page";
 }

@@ -16,6 +16,7 @@ struct SoundsTest : ::testing::Test, testing_support::WithQtApp {
   SoundManager& sounds = harness.context.sounds();
 
   SoundsTest() {
+    log->clock = [this] { return harness.scheduler.now(); };
     sounds.setPlayerFactory([this] { return std::make_unique<FakeAudioPlayer>(log); });
   }
   /// Answers the oldest load still waiting.
@@ -115,4 +116,35 @@ TEST_F(SoundsTest, CancelledChainStopsAfterTheLoadInFlight) {
   answer(true);
   EXPECT_EQ(log->loads.size(), 1u);
   EXPECT_NE(sounds.player("FristMarker"), nullptr);
+}
+
+// Catches an effect that overlaps itself (a new player per play, or a restart that does not stop
+// the sound already playing): "Marker" twice, 100 ms apart, is heard as one sound that starts over
+// at the second call; a different effect plays beside it.
+TEST_F(SoundsTest, PlayingAgainRestartsTheSoundInsteadOfOverlappingIt) {
+  log->length = engine::Millis(600);
+  sounds.preload("Marker", "assets/sounds/MarkerSound.mp3");
+  sounds.preload("FristMarker", "assets/sounds/FristMarkerSound.mp3");
+  answer(true);
+  answer(true);
+  const QString marker = path("assets/sounds/MarkerSound.mp3");
+  sounds.play("Marker");
+  harness.scheduler.advance(engine::Millis(100));
+  sounds.play("Marker");
+  sounds.play("FristMarker");
+  using engine::Millis;
+  struct Moment {
+    int at;
+    int heard;
+    int startedAt;  // of the one voice heard
+  };
+  for (const Moment& m : {Moment{50, 1, 0}, Moment{100, 1, 100}, Moment{650, 1, 100},
+                          Moment{699, 1, 100}, Moment{700, 0, 0}}) {
+    const auto heard = log->heard(marker, Millis(m.at));
+    ASSERT_EQ(int(heard.size()), m.heard) << "at " << m.at << " ms";
+    if (m.heard == 1) {
+      EXPECT_EQ(heard[0].start, Millis(m.startedAt)) << "at " << m.at << " ms";
+    }
+  }
+  EXPECT_EQ(log->heard(path("assets/sounds/FristMarkerSound.mp3"), Millis(150)).size(), 1u);
 }
