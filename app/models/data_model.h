@@ -108,6 +108,9 @@ class DataModel {
   /// Fetches the first stage and every stage list; fires one UpdateMatchUsersDataEvent per stage
   /// list whose length changed. `onDone` (may be empty) runs when the fetch has ended.
   static void getCompetitionGetMatch(int competitionId, std::function<void()> onDone = {});
+  /// getCompetitionGetMatch telling `onDone` whether the service answered with standings that
+  /// were read (false for a failed request, a refused answer or one that could not be read).
+  static void fetchMatchAnswered(int competitionId, std::function<void(bool answered)> onDone);
 
   /// A stage record: `ranking` given, the shared fields from `element`, no scores. Throws
   /// FormatError when a required field cannot be read.

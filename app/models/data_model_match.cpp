@@ -50,14 +50,20 @@ void lengthChangeTest(const DataModel::UserList& list, DataModel::UserList& refe
 }  // namespace
 
 void DataModel::getCompetitionGetMatch(int competitionId, std::function<void()> onDone) {
-  auto done = [onDone = std::move(onDone)] {
+  fetchMatchAnswered(competitionId, [onDone = std::move(onDone)](bool) {
     if (onDone) onDone();
+  });
+}
+
+void DataModel::fetchMatchAnswered(int competitionId, std::function<void(bool)> onDone) {
+  auto done = [onDone = std::move(onDone)](bool answered = true) {
+    if (onDone) onDone(answered);
   };
   HttpManager::getInstance().post(
       HttpPorts::competitionGetMatch(), {{QStringLiteral("competition_id"), qint64(competitionId)}},
       [done](const HttpAnswer& answer) {
         const ServiceAnswer reply("getCompetitionGetMatch", answer);
-        if (!reply.succeeded()) return done();
+        if (!reply.succeeded()) return done(false);
         UserList audition;
         std::array<UserList, 6> built;
         try {
@@ -68,7 +74,7 @@ void DataModel::getCompetitionGetMatch(int competitionId, std::function<void()> 
                 UserListParser::stage(stageArray(data, stages()[i].key), stages()[i].letters);
         } catch (const FormatError& e) {
           engine::logLine("getCompetitionGetMatch error", e.text());
-          return done();
+          return done(false);
         }
         finalTopUserslist() = std::move(audition);
         CompetitionData& shared = app::AppContext::current().data();

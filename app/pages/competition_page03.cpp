@@ -3,6 +3,7 @@
 #include "app/managers/event_manager.h"
 #include "app/managers/router_manager.h"
 #include "app/models/data_model.h"
+#include "app/models/vos/user_vo.h"
 #include "app/pages/bottomBar/main_page_bottom_bar.h"
 #include "app/pages/parts/asset_image.h"
 #include "app/pages/parts/matchParts/match_cell.h"
@@ -69,11 +70,13 @@ void CompetitionPage03::onLayout(QSizeF viewSize) {
 }
 
 void CompetitionPage03::onTimerTick() {
-  DataModel::getCompetitionGetMatch(MyConsts::competitionId(),
-                                    scope().guard([this] { fetchDone(); }));
+  DataModel::fetchMatchAnswered(MyConsts::competitionId(),
+                                scope().guard([this](bool answered) { fetchDone(answered); }));
 }
 
-void CompetitionPage03::fetchDone() {
+void CompetitionPage03::fetchDone(bool answered) {
+  // A failed fetch brought nothing new: it ends its tick without counting toward the flip.
+  if (!answered) return;
   ++refreshCount_;
   if (refreshCount_ < kFetchesPerTurn) return;
   refreshCount_ = 0;
@@ -92,6 +95,11 @@ void CompetitionPage03::onBoardTap() {
 void CompetitionPage03::onGroupTap(const MatchBracket::GroupArea& area) {
   engine::logLine("finalMatch group",
                   QStringLiteral("%1 %2").arg(area.code).arg(page03Describe(area.members)));
+  if (!area.members.empty() && !hasPilots(area)) {
+    // Not decided yet (the final early in the day): the board stays, refreshing, until it is.
+    MyConsts::showOkToast(kNoPilotsYet);
+    return;
+  }
   if (area.stopsTimer) {
     timer_.cancel();
     refreshCount_ = 0;
@@ -100,6 +108,15 @@ void CompetitionPage03::onGroupTap(const MatchBracket::GroupArea& area) {
   MyConsts::isOnBoards() = false;
   RouterManager::toNamed(QStringLiteral("/video03"),
                          {area.code, QVariant(page03VariantList(area.members))});
+}
+
+bool CompetitionPage03::hasPilots(const MatchBracket::GroupArea& area) {
+  const DataModel::UserList* list = DataModel::listForGroupCode(area.code);
+  if (!list) return false;
+  for (int member : area.members)
+    for (const auto& user : *list)
+      if (user && user->ranking == member) return true;
+  return false;
 }
 
 void CompetitionPage03::onBottomBarTap() {

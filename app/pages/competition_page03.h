@@ -37,8 +37,15 @@ class CompetitionPage03 : public engine::Page {
   void onTimerTick();
   /// A tap on the board outside the groups: fetch, wait 500 ms, turn the cells and redraw.
   void onBoardTap();
+  /// The toast for a tap on a group none of whose members is known yet.
+  static inline const QString kNoPilotsYet = QStringLiteral("该组还没有选手，请稍后再试");
+
   /// A tap on a group: opens it through "/video03"; a group block also stops the refresh timer.
+  /// A group none of whose members is in its stage's standings yet opens nothing: a toast says
+  /// so and the board goes on refreshing.
   void onGroupTap(const MatchBracket::GroupArea& area);
+  /// True when at least one member of the group is in its stage's standings.
+  static bool hasPilots(const MatchBracket::GroupArea& area);
   /// The bottom bar was used: the refresh timer stops for the rest of the board's life.
   void onBottomBarTap();
 
@@ -48,7 +55,7 @@ class CompetitionPage03 : public engine::Page {
   void onLayout(QSizeF viewSize) override;
 
  private:
-  void fetchDone();
+  void fetchDone(bool answered);
 
   QGraphicsPixmapItem* background_;
   TapArea* boardTap_;

@@ -61,9 +61,13 @@ CompetitionPage04::CompetitionPage04(engine::Scheduler& scheduler) : Page(schedu
   big_[1]->setPos(kPodiumSideWidth + 20, 345);
   big_[2]->setPos(kPodiumSideWidth + kPodiumMiddleWidth - 20 - BigTopOne::kWidth, 470);
 
+  // The selector lies over the podium row's tap area, which would otherwise take its taps.
+  videoChannel_->setZValue(1);
+
+  // The bar's buttons and keys only stop the refresh (BottomBarTapEvent): the cards fade for taps
+  // on the background or the podium alone.
   bottomBar_ = new MainPageBottomBar(this);
-  // A press on the bar is also a tap on the background beneath it.
-  bottomBar_->setBoardTap([this] { onTap(); });
+  bottomBar_->setZValue(1);
 }
 
 CompetitionPage04::~CompetitionPage04() = default;

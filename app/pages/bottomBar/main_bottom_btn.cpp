@@ -18,8 +18,8 @@ MainBottomBtn::MainBottomBtn(QString imageA, QString imageB, int index, QGraphic
       controller_(std::make_unique<engine::AnimationController>(
           app::AppContext::current().scheduler(), kPressDuration, kReleaseDuration)) {
   setAcceptedMouseButtons(Qt::LeftButton);
-  // Drawn once per selection into a cache; the press animation only scales that picture.
-  setCacheMode(ItemCoordinateCache);
+  // Painted straight at device pixels (no item cache, which would hold the picture at design
+  // size and stretch it on screens wider than 1920).
   setTransformOriginPoint(boundingRect().center());
   controller_->setCurve(engine::curves::ease());
   controller_->setReverseCurve(MyElasticInCurve(2.0, 0.6));

@@ -9,6 +9,7 @@
 #include "app/managers/router_manager.h"
 #include "app/models/channel_type.h"
 #include "app/models/data_model.h"
+#include "app/pages/parts/face_picture.h"
 #include "app/pages/parts/row_avatar.h"
 #include "app/untils/fonts.h"
 #include "app/untils/my_consts.h"
@@ -47,9 +48,10 @@ class AllRowAvatarBox : public QGraphicsItem {
 };
 }  // namespace
 
-/// The drawn row (550 × 45 design units): everything but the avatar picture. Its look changes
-/// only when the participant does, so it is drawn once into a cache and the animation only
-/// scales and fades that picture.
+/// The drawn row (550 × 45 design units): the badge, the strip and its texts, the avatar. Its
+/// look changes only when the participant or the avatar does, so it is painted into a picture in
+/// device pixels at the row's full size (sharp on any screen) and the entrance only scales and
+/// fades that picture.
 class AllUserShowLine::Content : public QGraphicsItem {
  public:
   explicit Content(AllUserShowLine* row)
@@ -59,13 +61,28 @@ class AllUserShowLine::Content : public QGraphicsItem {
         boldFont_(appFont(kAllRowFamily, 22, 700)),
         plainFont_(appFont(kAllRowFamily, 22, 400)) {
     badgeFont_.setItalic(true);
-    setCacheMode(ItemCoordinateCache);
   }
+  /// What the row shows changed: paint its picture again.
+  void changed() {
+    picture_.invalidate();
+    update();
+  }
+  const FacePicture& picture() const { return picture_; }
   QRectF boundingRect() const override {
     return QRectF(0, 0, kAllRowStripLeft + kAllRowPanelWidth + 8, kRowHeight);
   }
   void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override {
     if (!row_->userVo()) return;
+    // The picture is kept at the scale of the row at rest (the entrance zooms it from 0.8).
+    const QRectF box = boundingRect();
+    const double landing = FacePicture::deviceScale(p->worldTransform(), box.center());
+    const double zoom = scale() > 0 ? scale() : 1.0;
+    picture_.draw(
+        *p, box.size(), [this](QPainter& q) { paintRow(&q); }, landing / zoom);
+  }
+
+ private:
+  void paintRow(QPainter* p) {
     p->setRenderHint(QPainter::Antialiasing);
     p->setPen(Qt::NoPen);
     // Rank badge, its number nudged 2 to the left.
@@ -96,8 +113,6 @@ class AllUserShowLine::Content : public QGraphicsItem {
     p->setFont(plainFont_);
     text(p, kAllRowStripLeft + 112, 200, row_->uidsText());
   }
-
- private:
   void drawLaneTab(QPainter* p, const QRectF& r) {
     QPainterPath path;
     path.moveTo(r.topLeft());
@@ -117,6 +132,7 @@ class AllUserShowLine::Content : public QGraphicsItem {
 
   AllUserShowLine* row_;
   QFont badgeFont_, boldFont_, plainFont_;
+  FacePicture picture_;
 };
 
 AllUserShowLine::AllUserShowLine(int cell, QSizeF cellSize, QGraphicsItem* parent)
@@ -136,7 +152,7 @@ AllUserShowLine::AllUserShowLine(int cell, QSizeF cellSize, QGraphicsItem* paren
   box->setPos(kAllRowStripLeft, 0);
   avatar_ = new NetwordImg(QString(), QSizeF(kAllRowAvatar, kAllRowAvatar), box);
   avatar_->setVisible(false);
-  avatarPicture_ = std::make_unique<RowAvatar>(avatar_, [this] { content_->update(); });
+  avatarPicture_ = std::make_unique<RowAvatar>(avatar_, [this] { content_->changed(); });
   tick_ = controller_->addListener([this] { applyAnimation(); });
   applyAnimation();
 }
@@ -182,7 +198,7 @@ void AllUserShowLine::takeParticipant(int position) {
   score2_ = allRowTimeText(userVo_->score2);
   avatarPicture_->setUrl(userVo_->headerUrl);
   engine::logLine("userVo!.headerUrl", userVo_->headerUrl);
-  content_->update();
+  content_->changed();
 }
 
 QColor AllUserShowLine::_getColor() {

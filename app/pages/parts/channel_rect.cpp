@@ -8,7 +8,6 @@
 ChannelRect::ChannelRect(ChannelType lane, QGraphicsItem* parent)
     : QGraphicsObject(parent), lane_(lane), font_(appFont("HarmonyOS Sans SC", 25, 700)) {
   setAcceptedMouseButtons(Qt::LeftButton);
-  setCacheMode(ItemCoordinateCache);
 }
 
 QString ChannelRect::label() const {

@@ -29,11 +29,12 @@ double FacePicture::deviceScale(const QTransform& t, QPointF centre) {
   return std::isfinite(s) && s > 0 ? std::clamp(s, 0.125, 8.0) : 1.0;
 }
 
-void FacePicture::draw(QPainter& painter, QSizeF size, const PaintFn& paintFace) {
+void FacePicture::draw(QPainter& painter, QSizeF size, const PaintFn& paintFace, double restScale) {
   if (size.isEmpty()) return;
   const QTransform t = painter.worldTransform();
   const bool turned = inPerspective(t);
-  const double scale = deviceScale(t, QPointF(size.width() / 2, size.height() / 2));
+  const double scale = restScale > 0 ? std::clamp(restScale, 0.125, 8.0)
+                                     : deviceScale(t, QPointF(size.width() / 2, size.height() / 2));
   // At rest the picture is painted at the exact scale it lands at; mid-turn the scale follows
   // the angle and the picture keeps the one it had.
   if (dirty_ || scale_ == 0 || (!turned && std::abs(scale - scale_) > 1e-6 * scale_))

@@ -32,8 +32,11 @@ class FacePicture {
   const QImage& image() const { return image_; }
 
   /// Draws the picture of the area (0, 0, `size`) under `painter`'s transform, painting it anew
-  /// with `paintFace` (item coordinates) first when it is outdated.
-  void draw(QPainter& painter, QSizeF size, const PaintFn& paintFace);
+  /// with `paintFace` (item coordinates) first when it is outdated. With `restScale` > 0 the
+  /// picture is painted at that many device pixels per unit instead of the scale it lands at: an
+  /// item that zooms only for a moment (an entrance) keeps the picture of its size at rest and
+  /// draws it scaled meanwhile, instead of painting it again every frame.
+  void draw(QPainter& painter, QSizeF size, const PaintFn& paintFace, double restScale = 0);
 
   /// Device pixels per item unit that the transform `t` gives about `centre` (the larger of the
   /// two directions).

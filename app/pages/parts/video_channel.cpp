@@ -16,7 +16,6 @@ VideoChannel::VideoChannel(QGraphicsItem* parent)
     x += ChannelRect::kWidth + (i + 1 < rects_.size() ? kRectGap : 0);
   }
   width_ = x;
-  setCacheMode(ItemCoordinateCache);
 }
 
 QRectF VideoChannel::boundingRect() const {

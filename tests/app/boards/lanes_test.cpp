@@ -5,6 +5,7 @@
 #include "app/pages/parts/channel_rect.h"
 #include "app/pages/parts/video_channel.h"
 #include "app/untils/my_consts.h"
+#include "boards_fixture.h"
 #include "support/app_harness.h"
 
 namespace {
@@ -93,4 +94,60 @@ TEST_F(LanesTest, TwoSelectorsShowTheSameNumbers) {
   // Rects sit in one row after the title, 18 apart.
   EXPECT_DOUBLE_EQ(first.rects()[1]->x() - first.rects()[0]->x(), ChannelRect::kWidth + 18);
   EXPECT_DOUBLE_EQ(first.width(), first.rects()[2]->x() + ChannelRect::kWidth);
+}
+
+// Catches a selector that cannot be reached (another tap area above it) or whose tap also counts
+// as a tap on the board beneath: on every board that shows one, a tap on each lane button moves
+// that lane's number on and changes nothing else (the other lanes, the screen, the fetches, the
+// events the boards react to).
+TEST(SelectorOnEveryBoard, ATapChangesItsLaneNumberAndNothingElse) {
+  struct Case {
+    const char* route;
+    QVariantList arguments;
+  };
+  const std::vector<Case> cases = {{"/main", {}},
+                                   {"/finalMatch", {}},
+                                   {"/top3Page", {}},
+                                   {"/CompetitionDetailPage", {-1, QVariantList{0, 1, 2}}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.route);
+    boards_test::BoardsHarness h{
+        boards_test::BoardsHarness::routesWithBlank({"/video", "/video02", "/video03"})};
+    DataModel::allUserslist() = boards_test::users(30);
+    h.fake->setDefault("/competitionUserAll",
+                       engine::FakeHttpTransport::answer(boards_test::listAnswer({})));
+    h.fake->setDefault("/competitionGetMatch",
+                       engine::FakeHttpTransport::answer(boards_test::listAnswer({})));
+    h.open(c.route, c.arguments);
+    engine::Page* page = h.navigator().currentPage();
+    std::vector<ChannelRect*> buttons;
+    for (ChannelRect* r : h.findAll<ChannelRect>())
+      if (page->isAncestorOf(r) && r->isVisible()) buttons.push_back(r);
+    ASSERT_EQ(buttons.size(), 3u) << "one selector on the board";
+    auto top3 = h.countEvents<UpdateTop3Event>();
+    auto match = h.countEvents<UpdateMatchUsersDataEvent>();
+    auto bar = h.countEvents<BottomBarTapEvent>();
+    auto pages = h.countEvents<AllUsersPageChangeEvent>();
+    for (ChannelRect* button : buttons) {
+      const std::size_t requests = h.fake->requests().size();
+      int before[3], after[3];
+      for (int lane = 0; lane < 3; ++lane) before[lane] = channelNumber(kChannelTypes[lane]);
+      h.tap(button->mapToScene(button->boundingRect().center()));
+      h.scheduler.runPending();
+      h.advance(600);  // a manual refresh would fetch and fire within this
+      for (int lane = 0; lane < 3; ++lane) after[lane] = channelNumber(kChannelTypes[lane]);
+      for (int lane = 0; lane < 3; ++lane) {
+        const bool tapped = kChannelTypes[lane] == button->lane();
+        EXPECT_EQ(after[lane], tapped ? ChannelRect::nextChannel(before[lane]) : before[lane])
+            << "lane " << lane;
+      }
+      EXPECT_EQ(button->label(), "CH" + QString::number(channelNumber(button->lane())));
+      EXPECT_EQ(h.fake->requests().size(), requests) << "the tap fetched";
+      EXPECT_EQ(h.navigator().currentPage(), page);
+    }
+    EXPECT_EQ(*top3, 0);
+    EXPECT_EQ(*match, 0);
+    EXPECT_EQ(*bar, 0);
+    EXPECT_EQ(*pages, 0);
+  }
 }

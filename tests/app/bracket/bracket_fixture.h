@@ -51,6 +51,29 @@ inline QJsonObject stageEntry(const QString& nickname, const QString& contest) {
                      {"contest", contest}};
 }
 
+/// A match answer with every place of every stage held.
+inline QJsonObject fullBracket() {
+  QJsonObject data;
+  QJsonArray audition;
+  for (int n = 1; n <= 27; ++n) {
+    QJsonObject o = stageEntry(QStringLiteral("Pilot%1").arg(n), QString());
+    o.remove("contest");
+    o["ranking"] = n;
+    audition.append(o);
+  }
+  data["audition"] = audition;
+  const std::pair<const char*, int> stages[] = {{"c", 18}, {"b", 12}, {"a", 8},
+                                                {"s", 4},  {"ss", 4}, {"sss", 3}};
+  for (const auto& [key, count] : stages) {
+    QJsonArray list;
+    for (int n = 1; n <= count; ++n)
+      list.append(stageEntry(QStringLiteral("%1-%2").arg(QString(key).toUpper()).arg(n),
+                             QString(key) + QString::number(n)));
+    data[key] = list;
+  }
+  return data;
+}
+
 /// What was pushed to "/video03": the screen there is replaced by a recorder, so the tests see
 /// the arguments a tap passes without playing the video.
 struct VideoRecorder {

@@ -4,6 +4,7 @@
 #include "app/pages/bottomBar/main_page_bottom_bar.h"
 #include "app/pages/parts/matchParts/match_cell.h"
 #include "app/pages/parts/matchParts/match_user_show_line_for_zimu.h"
+#include "app/untils/ok_toast.h"
 #include "bracket_fixture.h"
 
 using namespace bracket_tests;
@@ -69,6 +70,8 @@ TEST_F(Page03Test, ElevenColumns) {
       {10, "SSS2 SSS3", 9, 290, {args(6, {1, 2, 3})}, false},
       {11, "SSS1", 10, 40 + (945 - 210) / 2.0 - 20, {args(6, {1, 2, 3})}, false},
   };
+  answerMatchWith(fullBracket());  // every group decided
+  DataModel::getCompetitionGetMatch(42);
   h.advance(400);  // a screen takes taps once it has faded in
   MatchBracket* bracket = page->bracket();
   for (const Column& c : columns) {
@@ -225,4 +228,71 @@ TEST_F(Page03Test, FailedFetchesAndClosing) {
   EXPECT_LE(EventManager::eventBus().subscriptionCount() + page->bracket()->cells().size(), open);
   h.advance(20000);
   EXPECT_EQ(matchFetches(), 3u) << "a closed board fetches no more";
+}
+
+// Catches failed fetches counted toward the flip: whether the request fails, the service refuses
+// or its answer cannot be read, six such ticks flip nothing; the cells flip after the sixth fetch
+// that was answered.
+TEST_F(Page03Test, OnlyAnsweredFetchesCountTowardTheFlip) {
+  struct Case {
+    const char* what;
+    Fake::Reply reply;
+  };
+  const std::vector<Case> failures = {
+      {"request failed", Fake::failure("connection refused")},
+      {"refused",
+       Fake::answer(QJsonDocument(QJsonObject{{"code", 500}, {"msg", "busy"}}).toJson())},
+      {"unreadable",
+       Fake::answer(testing_support::envelope(QJsonObject{{"audition", QJsonArray{5}}}))},
+  };
+  h.advance(300);  // the opening flip
+  auto turns = countEvents<UpdateMatchUsersDataEvent>();
+  std::size_t fetches = matchFetches();
+  for (const Case& c : failures) {
+    SCOPED_TRACE(c.what);
+    fake->setDefault("/competitionGetMatch", c.reply);
+    h.advance(6 * 5000);
+    EXPECT_GE(matchFetches(), fetches + 6) << "six ticks (a failed request may be tried again)";
+    fetches = matchFetches();
+    EXPECT_EQ(*turns, 0);
+    EXPECT_EQ(page->refreshCount(), 0);
+  }
+  answerMatchWith({});
+  h.advance(5 * 5000);
+  EXPECT_EQ(page->refreshCount(), 5);
+  EXPECT_EQ(*turns, 0);
+  h.advance(5000);
+  EXPECT_EQ(*turns, 1);
+  EXPECT_EQ(page->refreshCount(), 0);
+}
+
+// Catches a tap on a group that is not decided yet opening the camera page with empty views: the
+// operator gets a toast, stays on the board, and the board keeps refreshing; the group opens once
+// the standings name any of its members.
+TEST_F(Page03Test, UndecidedGroupShowsAToastAndStays) {
+  h.advance(400);
+  const MatchBracket::GroupArea final = page->bracket()->groupAreas().back();
+  ASSERT_EQ(final.code, 6);
+  const MatchBracket::GroupArea firstGroup = page->bracket()->groupAreas().front();
+  ASSERT_EQ(firstGroup.code, 0);
+  for (const auto& area : {final, firstGroup}) {
+    SCOPED_TRACE(area.code);
+    h.tap(centreOf(area));
+    h.scheduler.runPending();
+    auto* toast = dynamic_cast<OkToast*>(h.app->toasts().current());
+    ASSERT_NE(toast, nullptr);
+    EXPECT_EQ(toast->text(), CompetitionPage03::kNoPilotsYet);
+    EXPECT_TRUE(video->pushes.empty());
+    EXPECT_EQ(h.navigator().currentPage(), page);
+    EXPECT_TRUE(MyConsts::isOnBoards());
+    EXPECT_TRUE(page->refreshing());
+    h.advance(4000);  // the toast goes
+  }
+  answerMatchWith({{"sss", QJsonArray{stageEntry("early", "sss2")}}});
+  h.advance(5000);
+  ASSERT_EQ(DataModel::finalTopUserslistSSS().size(), 1u);
+  h.tap(centreOf(final));
+  h.scheduler.runPending();
+  ASSERT_EQ(video->pushes.size(), 1u);
+  EXPECT_EQ(lastVideoArguments(), args(6, {1, 2, 3}));
 }

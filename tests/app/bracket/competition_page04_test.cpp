@@ -1,5 +1,6 @@
 // The final top-three board: its refresh periods, the staggered fades and its cards.
 #include "app/pages/competition_page04.h"
+#include "app/boards/boards_fixture.h"
 #include "app/pages/bottomBar/main_bottom_btn.h"
 #include "app/pages/bottomBar/main_page_bottom_bar.h"
 #include "app/pages/parts/matchParts/big_top_one.h"
@@ -132,4 +133,50 @@ TEST_F(Page04Test, BottomBarStopsUntilTheNextTap) {
   h.advance(5000);
   EXPECT_TRUE(page->refreshing());
   EXPECT_EQ(matchFetches(), 1u);
+}
+
+// Catches cards that fade for something else than a tap on the background or the podium: a
+// press on a bottom-bar button or its key (1–4) stops the refresh and fades nothing, even button 4,
+// which belongs to this very board and opens nothing.
+TEST_F(Page04Test, OnlyTapsOnTheBackgroundOrThePodiumFadeTheCards) {
+  VideoMedia media;  // the buttons' transition videos open on players that play nothing
+  media.makePlayer = [] {
+    return std::make_unique<boards_test::FakeVideoPlayer>(
+        std::make_shared<boards_test::FakeVideoPlayer::Log>());
+  };
+  media.randomInt = [](int) { return 0; };
+  h.context().registry().put(std::make_shared<VideoMedia>(media));
+  h.advance(1000);
+  MainPageBottomBar* bar = h.findAll<MainPageBottomBar>().front();
+  struct Case {
+    QString what;
+    std::function<void()> act;
+    bool fades;
+  };
+  std::vector<Case> cases = {
+      {"background", [this] { tapBackground(); }, true},
+      {"podium", [this] { h.tap(page->mapToScene(page->podiumRect().center())); }, true},
+  };
+  for (int i = 0; i < 4; ++i) {
+    MainBottomBtn* button = bar->buttons()[std::size_t(i)];
+    cases.push_back({"button " + QString::number(i + 1),
+                     [this, button] { h.tap(button->mapToScene(button->boundingRect().center())); },
+                     false});
+    cases.push_back(
+        {"key " + QString::number(i + 1), [this, i] { h.key(Qt::Key(Qt::Key_1 + i)); }, false});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what.toStdString());
+    while (h.navigator().currentPage() != page) h.navigator().pop();
+    h.advance(1000);
+    page->onTap();  // refreshing every 5 s, all cards back in
+    h.advance(2000);
+    auto fades = countEvents<UpdateTop3Event>();
+    c.act();
+    h.scheduler.runPending();
+    h.advance(300);
+    EXPECT_EQ(*fades, c.fades ? 1 : 0);
+    for (auto* card : page->bigCards()) EXPECT_EQ(card->fadeValue() < 1, c.fades);
+    EXPECT_EQ(page->refreshing(), c.fades) << "a bar press stops the refresh";
+  }
 }
