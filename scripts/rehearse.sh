@@ -16,7 +16,7 @@ out="${OUT:-$build/rehearsal}"
 port="${STANDIN_PORT:-18662}"
 display=":${DISPLAY_NUMBER:-89}"
 
-for tool in Xvfb xdotool xwd convert montage curl; do
+for tool in Xvfb xdotool xwd convert montage fc-match curl; do
   command -v "$tool" >/dev/null || { echo "rehearse: $tool missing (run scripts/setup.sh)"; exit 2; }
 done
 if [ ! -x "$build/bin/zelvora_vantorq" ] || [ ! -x "$build/bin/competition-standin" ] ||
@@ -128,6 +128,12 @@ wait_route /finalMatch 15 2
 sleep 3
 shot 12_back_to_bracket
 
+# Debian's ImageMagick comes without the font its titles default to (Helvetica): the title names
+# a font file that fontconfig finds (the Noto face the application draws with, or any sans).
+title_font="$(fc-match -f '%{file}' 'Noto Sans CJK SC:style=Regular' 2>/dev/null || true)"
+[ -f "$title_font" ] || title_font="$(fc-match -f '%{file}' sans 2>/dev/null || true)"
+[ -f "$title_font" ] || { echo "rehearse: no font file for the sheet's title (fc-match sans)"; exit 2; }
 montage "${shots[@]}" -tile 4x -geometry 480x270+6+6 -background '#202020' \
-  -title "Rehearsal $(date '+%Y-%m-%d %H:%M')" -fill white "$out/contact_sheet.png"
+  -font "$title_font" -title "Rehearsal $(date '+%Y-%m-%d %H:%M')" -fill white \
+  "$out/contact_sheet.png"
 echo "rehearse: passed; contact sheet $out/contact_sheet.png"

@@ -19,7 +19,9 @@ done
 
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
 chmod 700 "$XDG_RUNTIME_DIR" 2>/dev/null || true
-DISPLAY="$display" "$build/bin/zelvora_vantorq" --fullscreen "${app_args[@]}" \
+# The application has to show on this X server whatever the calling shell set (the tests' command
+# sets QT_QPA_PLATFORM=offscreen, under which it would never appear here).
+DISPLAY="$display" QT_QPA_PLATFORM=xcb "$build/bin/zelvora_vantorq" --fullscreen "${app_args[@]}" \
   --service-url "http://127.0.0.1:$port/api.php" >"$out/app.log" 2>&1 &
 app=$!
 pids+=($app)
