@@ -46,6 +46,21 @@ cv::Ptr<cv::aruco::DetectorParameters> detectorParameters(DetectorSetup setup) {
   return p;
 }
 
+cv::Ptr<cv::aruco::DetectorParameters> coarseParameters() {
+  // At half resolution a window of 13 pixels spans 26 of the frame: it fits large markers' cells
+  // and the blur of a fast pass, which both halve in pixels. A low constant keeps the edges of
+  // dark, washed-out and blurred markers; area averaging has already halved the grain that it
+  // lets through. Markers under about 16 pixels are left to the full-resolution pass.
+  cv::Ptr<cv::aruco::DetectorParameters> p = cv::aruco::DetectorParameters::create();
+  p->adaptiveThreshWinSizeMin = 13;
+  p->adaptiveThreshWinSizeMax = 13;
+  p->adaptiveThreshConstant = 4;
+  p->minMarkerPerimeterRate = 0.1;
+  p->polygonalApproxAccuracyRate = 0.05;
+  setStrictBits(*p);
+  return p;
+}
+
 cv::Ptr<cv::aruco::DetectorParameters> rescueParameters() {
   // The enlarged crop holds one candidate: the library's threshold windows, and a minimum size
   // that keeps the crop's own grain out.

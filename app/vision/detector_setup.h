@@ -4,9 +4,9 @@
 
 /// Which ArUco set-up a MarkerDetector runs.
 enum class DetectorSetup {
-  /// The application's: one threshold window, no corner refinement, strict bit checks, a rescue
-  /// pass for small markers and a contrast check against the picture's noise. Fast, and reads no
-  /// wrong ids on noisy analog pictures.
+  /// The application's: a pass at full resolution for small markers, a pass at half resolution
+  /// for large and blurred ones, strict bit checks, a rescue pass for tiny markers and a contrast
+  /// check against the picture's noise. Fast, and reads no wrong ids on noisy analog pictures.
   app,
   /// Three threshold windows (3, 13, 23) and AprilTag corner refinement: slow, and on noisy
   /// pictures it now and then reads an id that is not there. Kept only so the benchmark can
@@ -16,5 +16,7 @@ enum class DetectorSetup {
 
 /// The ArUco parameters of the first pass of `setup` over the whole picture.
 cv::Ptr<cv::aruco::DetectorParameters> detectorParameters(DetectorSetup setup);
+/// The parameters of the application set-up's pass over the picture at half resolution.
+cv::Ptr<cv::aruco::DetectorParameters> coarseParameters();
 /// The parameters of the application set-up's rescue pass over an enlarged small candidate.
 cv::Ptr<cv::aruco::DetectorParameters> rescueParameters();

@@ -6,6 +6,7 @@
 
 #include "app/vision/marker_contrast.h"
 #include "app/vision/picture_noise.h"
+#include "app/vision/shaded_marker.h"
 
 namespace {
 // Rejected candidates up to this side (pixels) get a second reading, enlarged: at two pixels
@@ -19,6 +20,10 @@ constexpr double kHeavyGrainSigma = 12;
 // A marker's cells must differ by this many noise deviations, and by this many gray levels.
 constexpr double kContrastPerNoise = 3;
 constexpr double kMinContrast = 30;
+// Candidates of the half-resolution pass that failed to read, from this side (frame pixels) up,
+// are read again with the lighting across them levelled; at most this many per frame.
+constexpr double kShadedMinSide = 16;
+constexpr int kShadedMaxCandidates = 30;
 // While tracking, the previous marker is looked for within this many of its sides around it.
 constexpr double kTrackMargin = 1.0;
 
@@ -54,6 +59,7 @@ MarkerDetector::MarkerDetector(DetectorSetup setup)
     : setup_(setup),
       dictionary_(cv::aruco::getPredefinedDictionary(cv::aruco::DICT_4X4_100)),
       parameters_(detectorParameters(setup)),
+      coarseParameters_(coarseParameters()),
       rescueParameters_(rescueParameters()) {}
 
 void MarkerDetector::setTracking(bool on) {
@@ -100,26 +106,63 @@ std::vector<DetectedMarker> MarkerDetector::detectFrame(const cv::Mat& gray) {
   }
   const PictureNoise noise = measurePictureNoise(gray);
   if (noise.noSignal) return found;
-  if (noise.sigma <= kHeavyGrainSigma) {
-    found = searchNearPrevious(gray, noise.sigma);
-    for (const DetectedMarker& m : detectIn(gray, noise.sigma)) {
-      if (std::none_of(found.begin(), found.end(),
-                       [&](const DetectedMarker& f) { return sameMarker(f, m); }))
-        found.push_back(m);
-    }
-    return found;
+  const cv::Mat* picture = &gray;
+  double sigma = noise.sigma;
+  if (noise.sigma > kHeavyGrainSigma) {
+    // Heavy grain turns into thousands of contours; a light blur removes most of them and costs
+    // less than it saves. Markers big enough to read in such grain survive it.
+    cv::blur(gray, smoothed_, cv::Size(3, 3));
+    picture = &smoothed_;
+    sigma = measurePictureNoise(smoothed_).sigma;
   }
-  // Heavy grain turns into thousands of contours; a light blur removes most of them and costs
-  // less than it saves. Markers big enough to read in such grain survive it.
-  cv::blur(gray, smoothed_, cv::Size(3, 3));
-  const double sigma = measurePictureNoise(smoothed_).sigma;
-  found = searchNearPrevious(smoothed_, sigma);
-  for (const DetectedMarker& m : detectIn(smoothed_, sigma)) {
+  const auto add = [&](const DetectedMarker& m) {
     if (std::none_of(found.begin(), found.end(),
                      [&](const DetectedMarker& f) { return sameMarker(f, m); }))
       found.push_back(m);
-  }
+  };
+  for (const DetectedMarker& m : searchNearPrevious(*picture, sigma)) add(m);
+  for (const DetectedMarker& m : detectIn(*picture, sigma)) add(m);
+  detectCoarse(gray, noise.sigma, found);
   return found;
+}
+
+void MarkerDetector::detectCoarse(const cv::Mat& gray, double noiseSigma,
+                                  std::vector<DetectedMarker>& found) {
+  // Area averaging halves the blur in pixels and cuts the grain.
+  cv::resize(gray, half_, cv::Size(gray.cols / 2, gray.rows / 2), 0, 0, cv::INTER_AREA);
+  std::vector<int> ids;
+  std::vector<std::vector<cv::Point2f>> corners, rejected;
+  cv::aruco::detectMarkers(half_, dictionary_, corners, ids, coarseParameters_, rejected);
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    // Half-resolution pixel centres to full-resolution ones.
+    const DetectedMarker m = toMarker(ids[i], corners[i], cv::Point2f(0.5f, 0.5f), 2);
+    if (std::any_of(found.begin(), found.end(),
+                    [&](const DetectedMarker& f) { return sameMarker(f, m); }))
+      continue;
+    std::vector<cv::Point2f> full(m.corners.begin(), m.corners.end());
+    if (standsOut(gray, full, ids[i], noiseSigma)) found.push_back(m);
+  }
+  // Glare or a shadow across a marker defeats the library's one threshold per candidate.
+  int tries = 0;
+  for (const auto& candidate : rejected) {
+    const DetectedMarker quad = toMarker(-1, candidate, cv::Point2f(0.5f, 0.5f), 2);
+    if (quad.side() < kShadedMinSide) continue;
+    const cv::Point2f middle = quad.centre();
+    const bool inside = std::any_of(found.begin(), found.end(), [&](const DetectedMarker& f) {
+      const std::vector<cv::Point2f> c(f.corners.begin(), f.corners.end());
+      return cv::pointPolygonTest(c, middle, false) >= 0;
+    });
+    if (inside) continue;
+    if (++tries > kShadedMaxCandidates) break;
+    const std::vector<cv::Point2f> full(quad.corners.begin(), quad.corners.end());
+    const std::optional<ShadedRead> read =
+        readShadedMarker(gray, full, *dictionary_, noiseSigma, kMinContrast);
+    if (!read) continue;
+    DetectedMarker m;
+    m.id = read->id;
+    m.corners = read->corners;
+    found.push_back(m);
+  }
 }
 
 std::vector<DetectedMarker> MarkerDetector::searchNearPrevious(const cv::Mat& gray,

@@ -65,6 +65,7 @@ class MarkerDetector {
                  double noiseSigma) const;
   std::vector<DetectedMarker> detectFrame(const cv::Mat& gray);
   std::vector<DetectedMarker> detectIn(const cv::Mat& gray, double noiseSigma);
+  void detectCoarse(const cv::Mat& gray, double noiseSigma, std::vector<DetectedMarker>& found);
   void rescueSmall(const cv::Mat& gray, const std::vector<std::vector<cv::Point2f>>& rejected,
                    const std::vector<cv::Rect>& markers, double noiseSigma,
                    std::vector<DetectedMarker>& found);
@@ -75,8 +76,10 @@ class MarkerDetector {
   std::vector<DetectedMarker> previous_;  // the last frame's markers, while tracking
   cv::Ptr<cv::aruco::Dictionary> dictionary_;
   cv::Ptr<cv::aruco::DetectorParameters> parameters_;
+  cv::Ptr<cv::aruco::DetectorParameters> coarseParameters_;
   cv::Ptr<cv::aruco::DetectorParameters> rescueParameters_;
   cv::Mat gray_;      // scratch: the frame in gray
   cv::Mat smoothed_;  // scratch: a grainy frame blurred
   cv::Mat enlarged_;  // scratch: a small candidate enlarged
+  cv::Mat half_;      // scratch: the frame at half resolution
 };

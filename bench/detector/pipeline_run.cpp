@@ -7,7 +7,6 @@
 
 #include "app/vision/timing_summary.h"
 #include "app/vision/vision_worker.h"
-#include "camhive/plugin/frame_fitter.h"
 #include "engine/testing/manual_scheduler.h"
 
 namespace {
@@ -16,7 +15,7 @@ constexpr int kViews = 3;
 constexpr auto kPeriod = std::chrono::microseconds(33333);
 }  // namespace
 
-PipelineFigures runPipeline(const std::vector<camhive::VenueFrame>& frames, int sharedPoolThreads,
+PipelineFigures runPipeline(const std::vector<ScoredFrame>& frames, int sharedPoolThreads,
                             std::chrono::milliseconds duration) {
   engine::ManualScheduler ui;
   std::unique_ptr<QThreadPool> pool;
@@ -49,15 +48,14 @@ PipelineFigures runPipeline(const std::vector<camhive::VenueFrame>& frames, int 
                        std::chrono::milliseconds(1));
     }
     for (int v = 0; v < kViews; ++v) {
-      const camhive::VenueFrame& frame = frames[std::size_t(offered + v * 7) % frames.size()];
+      const ScoredFrame& frame = frames[std::size_t(offered + v * 7) % frames.size()];
       ++offered;
       if (workers[std::size_t(v)]->busy()) {
         ++dropped;
         continue;
       }
       submitted[v][++sequence[v]] = Clock::now();
-      workers[std::size_t(v)]->submit(frame.bgr, camhive::FrameFitter::frameWidth,
-                                      camhive::FrameFitter::frameHeight, true);
+      workers[std::size_t(v)]->submit(frame.bgr, eval_set::kWidth, eval_set::kHeight, true);
     }
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <vector>
 
-#include "camhive/plugin/virtual/venue_frame_set.h"
+#include "setup_comparison.h"
 
 /// How three camera views fared with their vision workers at 30 frames a second.
 struct PipelineFigures {
@@ -16,5 +16,5 @@ struct PipelineFigures {
 /// Three vision workers, each offered a frame every 33 ms for `duration` with detection on,
 /// results taken on this thread as the UI thread takes them. With `sharedPoolThreads` 0 each
 /// worker has a thread of its own; otherwise they share a pool of that many threads.
-PipelineFigures runPipeline(const std::vector<camhive::VenueFrame>& frames, int sharedPoolThreads,
+PipelineFigures runPipeline(const std::vector<ScoredFrame>& frames, int sharedPoolThreads,
                             std::chrono::milliseconds duration);

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "eval_run.h"
+#include "eval_set.h"
 #include "frame_files.h"
 
 namespace {
@@ -17,12 +18,15 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: aruco-eval DIR [--threads N] [--setup app|reference]\n"
     "       aruco-eval --write-frames DIR [--per-condition N]\n"
+    "       aruco-eval --write-set tune|check DIR [--frames N]\n"
     "\n"
     "Runs the application's marker detection on every *.png of DIR in name order and prints\n"
     "NAME<TAB>IDS<TAB>MS per file, then frames=N median_ms=X p95_ms=Y. One thread unless\n"
     "--threads N; --setup reference runs the slower reference set-up instead.\n"
     "--write-frames writes the seeded venue-like frame set (30 frames per condition unless\n"
-    "--per-condition N) and its ground truth, truth.csv, into DIR.\n";
+    "--per-condition N) and its ground truth, truth.csv, into DIR.\n"
+    "--write-set writes the seeded realistic evaluation set \"tune\" (to tune a detector on) or\n"
+    "\"check\" (only to measure it) and its truth.csv into DIR; --frames N overrides its size.\n";
 
 std::optional<int> positive(std::string_view text) {
   int value = 0;
@@ -39,8 +43,8 @@ int usageError(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::optional<std::string> dir, writeDir;
-  int threads = 1, perCondition = 30;
+  std::optional<std::string> dir, writeDir, setName;
+  int threads = 1, perCondition = 30, frames = 0;
   DetectorSetup setup = DetectorSetup::app;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -48,10 +52,16 @@ int main(int argc, char** argv) {
     if (arg == "-h" || arg == "--help") {
       std::cout << kUsage;
       return 0;
-    } else if (arg == "--threads" || arg == "--per-condition") {
+    } else if (arg == "--threads" || arg == "--per-condition" || arg == "--frames") {
       const std::optional<int> value = hasValue ? positive(argv[++i]) : std::nullopt;
       if (!value) return usageError(std::string(arg) + " needs a whole number of at least 1");
-      (arg == "--threads" ? threads : perCondition) = *value;
+      (arg == "--threads" ? threads : arg == "--frames" ? frames : perCondition) = *value;
+    } else if (arg == "--write-set") {
+      if (i + 2 >= argc) return usageError("--write-set needs a set name and a folder");
+      setName = argv[++i];
+      if (*setName != "tune" && *setName != "check")
+        return usageError("--write-set takes \"tune\" or \"check\"");
+      writeDir = argv[++i];
     } else if (arg == "--setup") {
       const std::string_view name = hasValue ? argv[++i] : "";
       if (name != "app" && name != "reference")
@@ -69,6 +79,14 @@ int main(int argc, char** argv) {
     }
   }
   try {
+    if (writeDir && setName) {
+      if (dir) return usageError("give either DIR or --write-set NAME DIR");
+      eval_set::Settings settings = eval_set::settingsByName(*setName);
+      if (frames > 0) settings.frames = frames;
+      const int written = eval_set::writeSet(settings, *writeDir);
+      std::cout << "wrote " << written << " frames and truth.csv to " << *writeDir << '\n';
+      return 0;
+    }
     if (writeDir) {
       if (dir) return usageError("give either DIR or --write-frames DIR");
       const int written = writeVenueFrames(*writeDir, perCondition);
