@@ -1,5 +1,7 @@
 #include "app_flow.h"
 
+#include <QFileInfo>
+
 #include <QLineEdit>
 #include <QTest>
 
@@ -50,19 +52,26 @@ class InstantClip : public engine::VideoPlayer {
   bool playing_ = false;
 };
 
-/// A sound that loads at once and makes no noise.
+/// A sound that loads at once and makes no noise; what it would play goes into `played` (its
+/// file name), unless it was released.
 class SilentSound : public engine::AudioPlayer {
  public:
-  explicit SilentSound(engine::Scheduler& scheduler) : scheduler_(scheduler) {}
-  void load(const QString&, LoadDone done) override {
+  SilentSound(engine::Scheduler& scheduler, std::shared_ptr<std::vector<QString>> played)
+      : scheduler_(scheduler), played_(std::move(played)) {}
+  void load(const QString& path, LoadDone done) override {
+    file_ = QFileInfo(path).fileName();
     scheduler_.post([done] { done(true, {}); });
   }
-  void play() override {}
+  void play() override {
+    if (!released_) played_->push_back(file_);
+  }
   void release() override { released_ = true; }
   bool released() const override { return released_; }
 
  private:
   engine::Scheduler& scheduler_;
+  std::shared_ptr<std::vector<QString>> played_;
+  QString file_;
   bool released_ = false;
 };
 
@@ -122,8 +131,9 @@ AppFlow::AppFlow(const Options& options) {
   media.makePlayer = [&scheduler] { return std::make_unique<InstantClip>(scheduler); };
   media.randomInt = [](int) { return 0; };
   context().registry().put(std::make_shared<VideoMedia>(media));
-  context().sounds().setPlayerFactory(
-      [&scheduler] { return std::make_unique<SilentSound>(scheduler); });
+  context().sounds().setPlayerFactory([&scheduler, played = soundsPlayed_] {
+    return std::make_unique<SilentSound>(scheduler, played);
+  });
 
   h_->navigator().setRouteListener([this](const QString& route) {
     routeLog_.push_back(route);

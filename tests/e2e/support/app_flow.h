@@ -64,6 +64,8 @@ class AppFlow {
 
   /// Routes entered, in order (pops included: the route shown again).
   const std::vector<QString>& routeLog() const { return routeLog_; }
+  /// Sound effects played, by file name ("start.mp3"), in order.
+  const std::vector<QString>& soundsPlayed() const { return *soundsPlayed_; }
   QString route() const;
   template <class P>
   P* page() const {
@@ -97,6 +99,7 @@ class AppFlow {
   std::vector<int> stalled_;
   std::shared_ptr<camhive::CamhivePlugin> plugin_;
   std::vector<QString> routeLog_;
+  std::shared_ptr<std::vector<QString>> soundsPlayed_ = std::make_shared<std::vector<QString>>();
   engine::Millis nextFrame_{0};
 };
 
