@@ -61,6 +61,21 @@ cv::Ptr<cv::aruco::DetectorParameters> coarseParameters() {
   return p;
 }
 
+cv::Ptr<cv::aruco::DetectorParameters> trackingParameters() {
+  // The neighbourhood of a marker seen in the previous frame is small, so it can afford what the
+  // whole picture cannot: three threshold windows at full resolution, from the cells of a small
+  // marker to the blur of a large one flying past, and a low constant for a fading picture.
+  cv::Ptr<cv::aruco::DetectorParameters> p = cv::aruco::DetectorParameters::create();
+  p->adaptiveThreshWinSizeMin = 7;
+  p->adaptiveThreshWinSizeMax = 27;
+  p->adaptiveThreshWinSizeStep = 10;
+  p->adaptiveThreshConstant = 5;
+  p->minMarkerPerimeterRate = 0.1;
+  p->polygonalApproxAccuracyRate = 0.05;
+  setStrictBits(*p);
+  return p;
+}
+
 cv::Ptr<cv::aruco::DetectorParameters> rescueParameters() {
   // The enlarged crop holds one candidate: the library's threshold windows, and a minimum size
   // that keeps the crop's own grain out.

@@ -18,5 +18,7 @@ enum class DetectorSetup {
 cv::Ptr<cv::aruco::DetectorParameters> detectorParameters(DetectorSetup setup);
 /// The parameters of the application set-up's pass over the picture at half resolution.
 cv::Ptr<cv::aruco::DetectorParameters> coarseParameters();
+/// The parameters of the search around the previous frame's markers, while tracking.
+cv::Ptr<cv::aruco::DetectorParameters> trackingParameters();
 /// The parameters of the application set-up's rescue pass over an enlarged small candidate.
 cv::Ptr<cv::aruco::DetectorParameters> rescueParameters();

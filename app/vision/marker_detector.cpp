@@ -60,6 +60,7 @@ MarkerDetector::MarkerDetector(DetectorSetup setup)
       dictionary_(cv::aruco::getPredefinedDictionary(cv::aruco::DICT_4X4_100)),
       parameters_(detectorParameters(setup)),
       coarseParameters_(coarseParameters()),
+      trackingParameters_(trackingParameters()),
       rescueParameters_(rescueParameters()) {}
 
 void MarkerDetector::setTracking(bool on) {
@@ -171,14 +172,20 @@ std::vector<DetectedMarker> MarkerDetector::searchNearPrevious(const cv::Mat& gr
   const cv::Rect picture(0, 0, gray.cols, gray.rows);
   for (const DetectedMarker& last : previous_) {
     const int margin = int(last.side() * kTrackMargin) + 8;
-    std::vector<cv::Point2f> corners(last.corners.begin(), last.corners.end());
-    const cv::Rect box = cv::boundingRect(corners);
+    const std::vector<cv::Point2f> lastCorners(last.corners.begin(), last.corners.end());
+    const cv::Rect box = cv::boundingRect(lastCorners);
     const cv::Rect area =
         cv::Rect(box.x - margin, box.y - margin, box.width + 2 * margin, box.height + 2 * margin) &
         picture;
     if (area.width < 16 || area.height < 16) continue;
-    for (DetectedMarker m : detectIn(gray(area), noiseSigma)) {
-      for (cv::Point2f& c : m.corners) c += cv::Point2f(float(area.x), float(area.y));
+    std::vector<int> ids;
+    std::vector<std::vector<cv::Point2f>> corners;
+    cv::aruco::detectMarkers(gray(area), dictionary_, corners, ids, trackingParameters_);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      const DetectedMarker m =
+          toMarker(ids[i], corners[i], cv::Point2f(float(area.x), float(area.y)));
+      const std::vector<cv::Point2f> full(m.corners.begin(), m.corners.end());
+      if (!standsOut(gray, full, m.id, noiseSigma)) continue;
       if (std::none_of(found.begin(), found.end(),
                        [&](const DetectedMarker& f) { return sameMarker(f, m); }))
         found.push_back(m);

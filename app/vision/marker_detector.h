@@ -35,14 +35,18 @@ struct MarkerDetection {
 /// Finds the ArUco markers (DICT_4X4_100) in camera frames: the one detection function that the
 /// vision worker, aruco-eval and the benchmark all run.
 ///
-/// The application set-up (the default) reads a frame in about a millisecond: a static
-/// (no-signal) picture is skipped at once, heavy grain is blurred lightly, one adaptive-threshold
-/// pass finds the candidates, candidates too small to read are enlarged and read again, and a
-/// marker whose cells do not stand out from the picture's noise by three noise deviations is
-/// dropped, so grain never becomes an id.
+/// The application set-up (the default), in order: a static (no-signal) picture is skipped at
+/// once and heavy grain is blurred lightly; while tracking, the previous frame's markers are
+/// looked for in their neighbourhood at full resolution with three threshold windows; one
+/// adaptive-threshold pass over the whole picture finds small and sharp markers, and candidates
+/// too small to read are enlarged and read again; a second pass over the picture at half
+/// resolution, with a wider window and a lower threshold, finds large, blurred, dark and
+/// washed-out markers, and its candidates that fail to read are read once more with the lighting
+/// across them levelled (glare, shadows). Bits are never corrected, and a marker whose cells do
+/// not stand out from the picture's noise is dropped, so grain never becomes an id.
 ///
-/// Not thread-safe: it keeps scratch pictures between calls. Use one detector per thread (each
-/// vision worker owns one).
+/// Not thread-safe: it keeps scratch pictures and the previous frame's markers between calls.
+/// Use one detector per thread (each vision worker owns one).
 class MarkerDetector {
  public:
   explicit MarkerDetector(DetectorSetup setup = DetectorSetup::app);
@@ -77,6 +81,7 @@ class MarkerDetector {
   cv::Ptr<cv::aruco::Dictionary> dictionary_;
   cv::Ptr<cv::aruco::DetectorParameters> parameters_;
   cv::Ptr<cv::aruco::DetectorParameters> coarseParameters_;
+  cv::Ptr<cv::aruco::DetectorParameters> trackingParameters_;
   cv::Ptr<cv::aruco::DetectorParameters> rescueParameters_;
   cv::Mat gray_;      // scratch: the frame in gray
   cv::Mat smoothed_;  // scratch: a grainy frame blurred

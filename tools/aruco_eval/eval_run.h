@@ -12,3 +12,10 @@
 /// nothing to measure.
 int runEvaluation(const std::filesystem::path& dir, int threads, DetectorSetup setup,
                   std::ostream& out, std::ostream& errors);
+
+/// Runs detection with tracking on over every frame of the video file `file` in order (one
+/// thread) and prints `INDEX<TAB>IDS<TAB>MS` per frame (INDEX from 0), then
+/// `frames=N median_ms=X p95_ms=Y`. Returns 0, or 1 when the file cannot be decoded (said on
+/// `errors`; the frames read before count) or holds no frame.
+int runVideoEvaluation(const std::filesystem::path& file, DetectorSetup setup, std::ostream& out,
+                       std::ostream& errors);

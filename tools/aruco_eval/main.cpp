@@ -1,7 +1,9 @@
 // aruco-eval: measures the application's marker detection on a folder of frames.
 //
 //   aruco-eval DIR [--threads N] [--setup app|reference]
+//   aruco-eval FILE.mp4|.mkv|.avi [--setup app|reference]
 //   aruco-eval --write-frames DIR [--per-condition N]
+#include <cctype>
 #include <charconv>
 #include <filesystem>
 #include <iostream>
@@ -17,12 +19,15 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: aruco-eval DIR [--threads N] [--setup app|reference]\n"
+    "       aruco-eval FILE.mp4|.mkv|.avi [--setup app|reference]\n"
     "       aruco-eval --write-frames DIR [--per-condition N]\n"
     "       aruco-eval --write-set tune|check DIR [--frames N]\n"
     "\n"
     "Runs the application's marker detection on every *.png of DIR in name order and prints\n"
     "NAME<TAB>IDS<TAB>MS per file, then frames=N median_ms=X p95_ms=Y. One thread unless\n"
     "--threads N; --setup reference runs the slower reference set-up instead.\n"
+    "A video file is decoded frame by frame and read in order with tracking on (the previous\n"
+    "frame's markers are looked for first); each line is named by the frame's index from 0.\n"
     "--write-frames writes the seeded venue-like frame set (30 frames per condition unless\n"
     "--per-condition N) and its ground truth, truth.csv, into DIR.\n"
     "--write-set writes the seeded realistic evaluation set \"tune\" (to tune a detector on) or\n"
@@ -33,6 +38,13 @@ std::optional<int> positive(std::string_view text) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size() || value < 1) return std::nullopt;
   return value;
+}
+
+// A video file by its extension (any case): .mp4, .mkv or .avi.
+bool isVideoFile(const std::string& path) {
+  std::string extension = std::filesystem::path(path).extension().string();
+  for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".mp4" || extension == ".mkv" || extension == ".avi";
 }
 
 int usageError(const std::string& message) {
@@ -94,6 +106,10 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (!dir) return usageError("no folder given");
+    if (isVideoFile(*dir)) {
+      if (threads != 1) return usageError("a video file is read on one thread, in order");
+      return runVideoEvaluation(*dir, setup, std::cout, std::cerr);
+    }
     if (!std::filesystem::is_directory(*dir)) {
       std::cerr << "aruco-eval: " << *dir << " is not a folder\n";
       return 2;

@@ -129,3 +129,4 @@ TEST(MarkerEvalFrames, StaticEmptyAndDecoyFramesGiveNoId) {
     EXPECT_EQ(detectFrame(detector, frame).ids, std::vector<int>{}) << p.name;
   }
 }
+
