@@ -47,10 +47,11 @@ cv::Ptr<cv::aruco::DetectorParameters> detectorParameters(DetectorSetup setup) {
 }
 
 cv::Ptr<cv::aruco::DetectorParameters> coarseParameters() {
-  // At half resolution a window of 13 pixels spans 26 of the frame: it fits large markers' cells
-  // and the blur of a fast pass, which both halve in pixels. A low constant keeps the edges of
-  // dark, washed-out and blurred markers; area averaging has already halved the grain that it
-  // lets through. Markers under about 16 pixels are left to the full-resolution pass.
+  // At half resolution a window of 13 pixels spans 26 of the frame (52 at quarter resolution):
+  // it fits large markers' cells and the blur of a fast pass, which both shrink in pixels. A low
+  // constant keeps the edges of dark, washed-out and blurred markers; area averaging has already
+  // halved the grain that it lets through. Markers under about 16 pixels are left to the
+  // full-resolution pass.
   cv::Ptr<cv::aruco::DetectorParameters> p = cv::aruco::DetectorParameters::create();
   p->adaptiveThreshWinSizeMin = 13;
   p->adaptiveThreshWinSizeMax = 13;

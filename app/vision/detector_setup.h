@@ -4,8 +4,9 @@
 
 /// Which ArUco set-up a MarkerDetector runs.
 enum class DetectorSetup {
-  /// The application's: a pass at full resolution for small markers, a pass at half resolution
-  /// for large and blurred ones, strict bit checks, a rescue pass for tiny markers and a contrast
+  /// The application's: a pass at full resolution for small markers, passes at half and quarter
+  /// resolution for large, blurred and faint ones, a plane-levelled reading for glare, strict bit
+  /// checks, a rescue pass for tiny markers and a contrast
   /// check against the picture's noise. Fast, and reads no wrong ids on noisy analog pictures.
   app,
   /// Three threshold windows (3, 13, 23) and AprilTag corner refinement: slow, and on noisy
@@ -16,7 +17,8 @@ enum class DetectorSetup {
 
 /// The ArUco parameters of the first pass of `setup` over the whole picture.
 cv::Ptr<cv::aruco::DetectorParameters> detectorParameters(DetectorSetup setup);
-/// The parameters of the application set-up's pass over the picture at half resolution.
+/// The parameters of the application set-up's passes over the picture at half and at quarter
+/// resolution.
 cv::Ptr<cv::aruco::DetectorParameters> coarseParameters();
 /// The parameters of the search around the previous frame's markers, while tracking.
 cv::Ptr<cv::aruco::DetectorParameters> trackingParameters();

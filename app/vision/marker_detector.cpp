@@ -123,20 +123,23 @@ std::vector<DetectedMarker> MarkerDetector::detectFrame(const cv::Mat& gray) {
   };
   for (const DetectedMarker& m : searchNearPrevious(*picture, sigma)) add(m);
   for (const DetectedMarker& m : detectIn(*picture, sigma)) add(m);
-  detectCoarse(gray, noise.sigma, found);
+  detectCoarse(gray, noise.sigma, 2, found);
+  detectCoarse(gray, noise.sigma, 4, found);
   return found;
 }
 
-void MarkerDetector::detectCoarse(const cv::Mat& gray, double noiseSigma,
+void MarkerDetector::detectCoarse(const cv::Mat& gray, double noiseSigma, int factor,
                                   std::vector<DetectedMarker>& found) {
-  // Area averaging halves the blur in pixels and cuts the grain.
-  cv::resize(gray, half_, cv::Size(gray.cols / 2, gray.rows / 2), 0, 0, cv::INTER_AREA);
+  // Area averaging divides the blur in pixels and cuts the grain.
+  cv::resize(gray, half_, cv::Size(gray.cols / factor, gray.rows / factor), 0, 0, cv::INTER_AREA);
+  const float scale = float(factor);
+  const cv::Point2f offset((scale - 1) / 2, (scale - 1) / 2);
   std::vector<int> ids;
   std::vector<std::vector<cv::Point2f>> corners, rejected;
   cv::aruco::detectMarkers(half_, dictionary_, corners, ids, coarseParameters_, rejected);
   for (std::size_t i = 0; i < ids.size(); ++i) {
-    // Half-resolution pixel centres to full-resolution ones.
-    const DetectedMarker m = toMarker(ids[i], corners[i], cv::Point2f(0.5f, 0.5f), 2);
+    // Reduced pixel centres to full-resolution ones.
+    const DetectedMarker m = toMarker(ids[i], corners[i], offset, scale);
     if (std::any_of(found.begin(), found.end(),
                     [&](const DetectedMarker& f) { return sameMarker(f, m); }))
       continue;
@@ -146,7 +149,7 @@ void MarkerDetector::detectCoarse(const cv::Mat& gray, double noiseSigma,
   // Glare or a shadow across a marker defeats the library's one threshold per candidate.
   int tries = 0;
   for (const auto& candidate : rejected) {
-    const DetectedMarker quad = toMarker(-1, candidate, cv::Point2f(0.5f, 0.5f), 2);
+    const DetectedMarker quad = toMarker(-1, candidate, offset, scale);
     if (quad.side() < kShadedMinSide) continue;
     const cv::Point2f middle = quad.centre();
     const bool inside = std::any_of(found.begin(), found.end(), [&](const DetectedMarker& f) {

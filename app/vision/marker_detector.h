@@ -39,11 +39,11 @@ struct MarkerDetection {
 /// once and heavy grain is blurred lightly; while tracking, the previous frame's markers are
 /// looked for in their neighbourhood at full resolution with three threshold windows; one
 /// adaptive-threshold pass over the whole picture finds small and sharp markers, and candidates
-/// too small to read are enlarged and read again; a second pass over the picture at half
-/// resolution, with a wider window and a lower threshold, finds large, blurred, dark and
-/// washed-out markers, and its candidates that fail to read are read once more with the lighting
-/// across them levelled (glare, shadows). Bits are never corrected, and a marker whose cells do
-/// not stand out from the picture's noise is dropped, so grain never becomes an id.
+/// too small to read are enlarged and read again; passes over the picture at half and at quarter
+/// resolution, with a wider window and a lower threshold, find large, blurred, dark and
+/// washed-out markers, and their candidates that fail to read are read once more with the
+/// lighting across them levelled (glare, shadows). Bits are never corrected, and a marker whose
+/// cells do not stand out from the picture's noise is dropped, so grain never becomes an id.
 ///
 /// Not thread-safe: it keeps scratch pictures and the previous frame's markers between calls.
 /// Use one detector per thread (each vision worker owns one).
@@ -69,7 +69,8 @@ class MarkerDetector {
                  double noiseSigma) const;
   std::vector<DetectedMarker> detectFrame(const cv::Mat& gray);
   std::vector<DetectedMarker> detectIn(const cv::Mat& gray, double noiseSigma);
-  void detectCoarse(const cv::Mat& gray, double noiseSigma, std::vector<DetectedMarker>& found);
+  void detectCoarse(const cv::Mat& gray, double noiseSigma, int factor,
+                    std::vector<DetectedMarker>& found);
   void rescueSmall(const cv::Mat& gray, const std::vector<std::vector<cv::Point2f>>& rejected,
                    const std::vector<cv::Rect>& markers, double noiseSigma,
                    std::vector<DetectedMarker>& found);
@@ -86,5 +87,5 @@ class MarkerDetector {
   cv::Mat gray_;      // scratch: the frame in gray
   cv::Mat smoothed_;  // scratch: a grainy frame blurred
   cv::Mat enlarged_;  // scratch: a small candidate enlarged
-  cv::Mat half_;      // scratch: the frame at half resolution
+  cv::Mat half_;      // scratch: the frame at half or quarter resolution
 };
