@@ -144,7 +144,15 @@ void MarkerDetector::detectCoarse(const cv::Mat& gray, double noiseSigma, int fa
                     [&](const DetectedMarker& f) { return sameMarker(f, m); }))
       continue;
     std::vector<cv::Point2f> full(m.corners.begin(), m.corners.end());
-    if (standsOut(gray, full, ids[i], noiseSigma)) found.push_back(m);
+    if (!standsOut(gray, full, ids[i], noiseSigma)) continue;
+    // At quarter resolution a patch of checkered cloth can pass for a marker: the cells must
+    // read the same id at full resolution, with an all-black border.
+    if (factor > 2) {
+      const std::optional<ShadedRead> again =
+          readShadedMarker(gray, full, *dictionary_, noiseSigma, kMinContrast);
+      if (!again || again->id != ids[i]) continue;
+    }
+    found.push_back(m);
   }
   // Glare or a shadow across a marker defeats the library's one threshold per candidate.
   int tries = 0;
