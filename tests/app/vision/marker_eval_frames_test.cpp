@@ -129,4 +129,3 @@ TEST(MarkerEvalFrames, StaticEmptyAndDecoyFramesGiveNoId) {
     EXPECT_EQ(detectFrame(detector, frame).ids, std::vector<int>{}) << p.name;
   }
 }
-
