@@ -3,8 +3,11 @@
 #include <QGuiApplication>
 
 #include "app/managers/router_manager.h"
+#include "app/models/race_files.h"
+#include "app/pages/cam_page.h"
 #include "app/untils/app_forced_upgrade_data.h"
 #include "app/untils/fonts.h"
+#include "app/untils/my_consts.h"
 #include "engine/core/log.h"
 #include "engine/platform/package_info.h"
 #include "engine/ui/dialog_host.h"
@@ -38,6 +41,13 @@ void MyApp::getInfo() {
 void MyApp::start() {
   getInfo();
   navigator().pushNamed(initialRoute);
+  // A journal left behind is a race whose CSV was never written (a crash, a power cut): the
+  // operator learns where it is.
+  const QStringList journals = RaceFiles::unfinishedJournals(CamPage::recordFolder());
+  if (!journals.isEmpty()) {
+    engine::logLine("raceJournal unfinished", journals.join(QStringLiteral(", ")));
+    MyConsts::showOkToast(CamPage::unfinishedJournalText(journals));
+  }
 }
 
 void MyApp::setViewSize(QSizeF size) {

@@ -71,8 +71,18 @@ HostCommand parseHostCommand(const QStringList& arguments, const QProcessEnviron
   const QCommandLineOption quitAfter("quit-after-ms", "Quit after <ms> milliseconds.", "ms", "0");
   const QCommandLineOption screenshot("screenshot", "Save the window to <file> before quitting.",
                                       "file");
+  const QCommandLineOption minLap(
+      "min-lap",
+      "Shortest lap counted, in seconds (default 5): a start/finish passage sooner is recorded "
+      "as short and not counted.",
+      "s");
+  const QCommandLineOption gateGap(
+      "gate-gap",
+      "Longest run of frames, in milliseconds (default 200), in which a gate's marker may go "
+      "unread within one passage.",
+      "ms");
   parser.addOptions({help, version, fullscreen, screen, serviceUrl, appId, secretFile, language,
-                     defaultPicture, cameras, quitAfter, screenshot});
+                     defaultPicture, cameras, quitAfter, screenshot, minLap, gateGap});
   if (!parser.parse(arguments)) return fail(parser.errorText());
   if (parser.isSet(help)) {
     // Without an application object the parser cannot name the program itself.
@@ -106,6 +116,20 @@ HostCommand parseHostCommand(const QStringList& arguments, const QProcessEnviron
   }
   if (!readInt(cameras, 0, &o.virtualCameras)) return fail(why);
   if (!readInt(quitAfter, 0, &o.quitAfterMs)) return fail(why);
+  if (parser.isSet(minLap)) {
+    bool ok = false;
+    const double seconds = parser.value(minLap).toDouble(&ok);
+    if (!ok || !(seconds >= 0) || seconds > 3600)
+      return fail("invalid value for --min-lap (seconds, 0 to 3600): " + parser.value(minLap));
+    o.minLapSeconds = seconds;
+  }
+  if (parser.isSet(gateGap)) {
+    int ms = 0;
+    if (!readInt(gateGap, 1, &ms) || ms > 5000)
+      return fail("invalid value for --gate-gap (milliseconds, 1 to 5000): " +
+                  parser.value(gateGap));
+    o.gateGapMs = ms;
+  }
   if (parser.isSet(serviceUrl)) {
     const QUrl url(parser.value(serviceUrl), QUrl::StrictMode);
     if (!isWebUrl(url))

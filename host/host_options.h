@@ -19,6 +19,8 @@ struct HostOptions {
   int virtualCameras = 0;  // synthetic cameras listed after real ones
   /// Quit after this many milliseconds (smoke tests and screenshots); 0 = run until closed.
   int quitAfterMs = 0;
+  std::optional<double> minLapSeconds;  // the camera page's minimum lap time when set
+  std::optional<int> gateGapMs;         // the gap allowance within one gate passage when set
   /// Save a picture of the window to this file just before quitting (with quitAfterMs).
   QString screenshot;
 };

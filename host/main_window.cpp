@@ -5,6 +5,7 @@
 #include <QScreen>
 
 #include "app/my_app.h"
+#include "app/pages/parts/cam/gate_rules.h"
 #include "engine/channel/messenger.h"
 #include "engine/channel/plugin_registry.h"
 #include "engine/core/log.h"
@@ -21,6 +22,13 @@ MainWindow::MainWindow(const HostOptions& options)
   canvas_ = new engine::DesignCanvas(this);
   setCentralWidget(canvas_);
   app_ = std::make_unique<MyApp>(canvas_->designScene(), *scheduler_, messenger_.get());
+  if (options_.minLapSeconds)
+    GateRules::setMinLapTime(engine::fromSeconds(*options_.minLapSeconds));
+  if (options_.gateGapMs) {
+    GatePassages::Settings passages = GateRules::passageSettings();
+    passages.gapAllowance = std::chrono::milliseconds(*options_.gateGapMs);
+    GateRules::setPassageSettings(passages);
+  }
   applySettings(app_->context().settings());
   canvas_->addLayoutListener([this](QSizeF size) { app_->setViewSize(size); });
   fitToScreen();

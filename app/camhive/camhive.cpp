@@ -21,3 +21,13 @@ void Camhive::captureFrame(int camNum, CamhiveCallback<std::optional<CamhiveFram
 void Camhive::release(int camNum, CamhiveCallback<void> done) const {
   CamhivePlatform::instance().release(camNum, std::move(done));
 }
+
+void Camhive::openTagged(int camNum, int deviceIndex, std::uint64_t token,
+                         CamhiveCallback<bool> done) const {
+  engine::logText("open " + QString::number(deviceIndex) + " " + QString::number(camNum));
+  CamhivePlatform::instance().openTagged(camNum, deviceIndex, token, std::move(done));
+}
+
+void Camhive::releaseTagged(int camNum, std::uint64_t token, CamhiveCallback<void> done) const {
+  CamhivePlatform::instance().releaseTagged(camNum, token, std::move(done));
+}

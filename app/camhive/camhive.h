@@ -14,4 +14,8 @@ class Camhive {
   void captureFrame(int camNum, CamhiveCallback<std::optional<CamhiveFrame>> done) const;
   /// Releases camera `camNum`; completes once the plug-in answered.
   void release(int camNum, CamhiveCallback<void> done = {}) const;
+  /// `open` and `release` matched by a token (see CamhivePlatform::openTagged).
+  void openTagged(int camNum, int deviceIndex, std::uint64_t token,
+                  CamhiveCallback<bool> done) const;
+  void releaseTagged(int camNum, std::uint64_t token, CamhiveCallback<void> done = {}) const;
 };

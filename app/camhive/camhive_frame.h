@@ -10,4 +10,10 @@ struct CamhiveFrame {
   int height = 0;
   std::vector<std::uint8_t> rgbData;
   int camNum = 0;
+  /// When the frame was captured, on the monotonic clock (engine::SteadyTime); zero when the
+  /// plug-in did not say.
+  std::int64_t captureTimeNs = 0;
+  /// The frame's number within its camera session; -1 when the plug-in did not say. Gaps between
+  /// fetched frames are frames captured and never read.
+  std::int64_t sequence = -1;
 };

@@ -84,8 +84,20 @@ void MethodChannelCamhive::getDeviceList(CamhiveCallback<QStringList> done) {
 }
 
 void MethodChannelCamhive::open(int camNum, int deviceIndex, CamhiveCallback<bool> done) {
+  invokeOpen(EncodableMap{{"deviceIndex", deviceIndex}, {"camNum", camNum}}, std::move(done));
+}
+
+void MethodChannelCamhive::openTagged(int camNum, int deviceIndex, std::uint64_t token,
+                                      CamhiveCallback<bool> done) {
+  invokeOpen(
+      EncodableMap{
+          {"deviceIndex", deviceIndex}, {"camNum", camNum}, {"token", std::int64_t(token)}},
+      std::move(done));
+}
+
+void MethodChannelCamhive::invokeOpen(EncodableMap arguments, CamhiveCallback<bool> done) {
   methodChannel_.invokeMethod(
-      "openCamera", EncodableMap{{"deviceIndex", deviceIndex}, {"camNum", camNum}},
+      "openCamera", std::move(arguments),
       deliver<bool>("openCamera", std::move(done), [](const std::optional<EncodableValue>& value) {
         if (!value || value->isNull()) return false;
         const bool* opened = value->get<bool>();
@@ -118,12 +130,31 @@ void MethodChannelCamhive::captureFrame(int camNum,
                 bytes->size() != std::size_t(frame.width) * std::size_t(frame.height) * 3)
               throw ReplyTypeError("captureFrame: \"rgbData\" does not match the frame size");
             frame.rgbData = std::move(*bytes);
+            // Capture time and frame number are optional; when present they must be integers.
+            for (auto [key, target] : {std::pair{"captureTimeNs", &frame.captureTimeNs},
+                                       std::pair{"sequence", &frame.sequence}}) {
+              const EncodableValue* entry = value->find(key);
+              if (!entry) continue;
+              const std::int64_t* number = entry->get<std::int64_t>();
+              if (!number)
+                throw ReplyTypeError(std::string("captureFrame: \"") + key + "\" is no integer");
+              *target = *number;
+            }
             return frame;
           }));
 }
 
 void MethodChannelCamhive::release(int camNum, CamhiveCallback<void> done) {
+  invokeRelease(EncodableMap{{"camNum", camNum}}, std::move(done));
+}
+
+void MethodChannelCamhive::releaseTagged(int camNum, std::uint64_t token,
+                                         CamhiveCallback<void> done) {
+  invokeRelease(EncodableMap{{"camNum", camNum}, {"token", std::int64_t(token)}}, std::move(done));
+}
+
+void MethodChannelCamhive::invokeRelease(EncodableMap arguments, CamhiveCallback<void> done) {
   methodChannel_.invokeMethod(
-      "releaseCamera", EncodableMap{{"camNum", camNum}},
+      "releaseCamera", std::move(arguments),
       deliver<void>("releaseCamera", std::move(done), [](const std::optional<EncodableValue>&) {}));
 }

@@ -17,8 +17,14 @@ class MethodChannelCamhive : public CamhivePlatform {
   void open(int camNum, int deviceIndex, CamhiveCallback<bool> done) override;
   void captureFrame(int camNum, CamhiveCallback<std::optional<CamhiveFrame>> done) override;
   void release(int camNum, CamhiveCallback<void> done) override;
+  void openTagged(int camNum, int deviceIndex, std::uint64_t token,
+                  CamhiveCallback<bool> done) override;
+  void releaseTagged(int camNum, std::uint64_t token, CamhiveCallback<void> done) override;
 
  private:
+  void invokeOpen(engine::channel::EncodableMap arguments, CamhiveCallback<bool> done);
+  void invokeRelease(engine::channel::EncodableMap arguments, CamhiveCallback<void> done);
+
   engine::channel::Messenger* messenger_;
   engine::channel::MethodChannel methodChannel_;
 };

@@ -1,5 +1,7 @@
 #include "app/camhive/camhive_platform_interface.h"
 
+#include <atomic>
+
 #include "app/app_context.h"
 #include "app/camhive/camhive_exceptions.h"
 #include "app/camhive/camhive_method_channel.h"
@@ -43,4 +45,9 @@ CamhivePlatform& CamhivePlatform::instance() {
 
 void CamhivePlatform::setInstance(std::shared_ptr<CamhivePlatform> platform) {
   app::AppContext::current().camhivePlatform() = std::move(platform);
+}
+
+std::uint64_t CamhivePlatform::newOpenToken() {
+  static std::atomic<std::uint64_t> next{1};
+  return next++;
 }

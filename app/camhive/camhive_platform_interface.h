@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStringList>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -26,4 +27,19 @@ class CamhivePlatform {
   virtual void captureFrame(int camNum, CamhiveCallback<std::optional<CamhiveFrame>> done) = 0;
   /// Releases camera `camNum`.
   virtual void release(int camNum, CamhiveCallback<void> done) = 0;
+
+  /// Like `open`, naming the request with `token` so that `releaseTagged` with the same token
+  /// lets go of this open only, never of a newer one of the same number. Implementations without
+  /// tokens open and release by number.
+  virtual void openTagged(int camNum, int deviceIndex, std::uint64_t token,
+                          CamhiveCallback<bool> done) {
+    (void)token;
+    open(camNum, deviceIndex, std::move(done));
+  }
+  virtual void releaseTagged(int camNum, std::uint64_t token, CamhiveCallback<void> done) {
+    (void)token;
+    release(camNum, std::move(done));
+  }
+  /// A token no earlier request of this process used.
+  static std::uint64_t newOpenToken();
 };

@@ -1,60 +1,54 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
-#include <functional>
+#include <chrono>
 #include <vector>
 
-#include "engine/core/scheduler.h"
-
-/// The record of one race on the camera page: every counted lap of every pilot with its race-clock
-/// time, saved as one CSV file per race.
-///
-/// A counted lap is a rise of a pilot's lap count on the track map (the avatar reaching the end
-/// of a lap, up to the lap target). Its lap time is the race-clock time since the pilot's
-/// previous counted lap (since the race clock's zero for the first).
+/// The record of one race on the camera page: every lap of every pilot as the lap counter
+/// recorded it (the holeshot as lap 0, short and estimated laps with their flag), saved as one
+/// CSV file per race, and journalled line by line while the race runs.
 class RaceRecord {
  public:
   struct Lap {
     int lane = 0;  // the pilot's position on the page
     QString pilot;
     int lap = 0;
-    engine::Millis lapTime{0};
-    engine::Millis total{0};
+    std::chrono::nanoseconds lapTime{0};
+    std::chrono::nanoseconds crossing{0};  // race time of the start/finish crossing
+    QString flag;                          // "", "short" or "estimated"
   };
-  /// Called on the UI thread with the written file's path, or with an error text.
-  using SaveDone = std::function<void(const QString& path, const QString& error)>;
 
-  /// A record of the race of group `group` (the page's group code) of competition `competition`.
-  RaceRecord(int competition, int group) : competition_(competition), group_(group) {}
+  /// A record of the race of group `group` (the page's group code) of competition `competition`;
+  /// `journalName` names its journal file.
+  RaceRecord(int competition, int group, QString journalName = {})
+      : competition_(competition), group_(group), journalName_(std::move(journalName)) {}
 
-  /// Notes that the pilot in lane `lane` completed lap `lap` at race-clock time `total`.
-  void addLap(int lane, const QString& pilot, int lap, engine::Millis total);
+  void addLap(Lap lap) { laps_.push_back(std::move(lap)); }
   const std::vector<Lap>& laps() const { return laps_; }
   bool empty() const { return laps_.empty(); }
-  /// Forgets every lap (a new race begins).
-  void clear() { laps_.clear(); }
 
-  /// The CSV text: a header line "competition,group,pilot,lap,lap_time_s,total_s", then one line
-  /// per lap in the order counted, times in seconds with three decimals; fields are quoted where
-  /// they hold a comma, a quote or a line break.
-  QString toCsv() const;
-  /// The file name for race number `n` of this record's group:
-  /// "race_<competition>_<group>_<n>.csv".
-  QString fileName(int n) const;
-  /// The file name with "%1" in place of the race number, for writeNewFile.
+  /// The CSV text: a header line "competition,group,pilot,lap,lap_time_s,total_s,crossing_s,flag",
+  /// then one line per lap in the order recorded. total_s is the lap's crossing in race time with
+  /// three decimals, crossing_s the same with four. Fields are quoted where they hold a comma, a
+  /// quote or a line break; a field that starts with "=", "+", "-", "@", a tab or a carriage
+  /// return gets a leading apostrophe, so a spreadsheet never runs a nickname as a formula.
+  QByteArray toCsv() const;
+  /// The file name with "%1" in place of the race number: "race_<competition>_<group>_%1.csv".
   QString fileStem() const;
+  /// The file name for race number `n`.
+  QString fileName(int n) const { return fileStem().arg(n); }
+  /// The journal's file name: "race_<competition>_<group>_<when>.journal".
+  const QString& journalName() const { return journalName_; }
+  /// A journal name for a race of this group beginning now.
+  static QString newJournalName(int competition, int group);
 
-  /// Writes the CSV into a new file in `folder` (made when missing) on a worker thread: the first
-  /// free race number from 1 names it, so no earlier race is overwritten. `done` runs on the UI
-  /// thread through `scheduler`.
-  void save(const QString& folder, engine::Scheduler& scheduler, SaveDone done) const;
-  /// The same on the calling thread: `stem` is a file name with "%1" for the race number. Returns
-  /// the path, or an empty string with `error` set.
-  static QString writeNewFile(const QString& folder, const QString& stem, const QString& csv,
-                              QString& error);
+  /// One journal line: tab-separated fields, tabs and line breaks in them replaced by spaces.
+  static QString journalLine(const QStringList& fields);
 
  private:
   int competition_;
   int group_;
+  QString journalName_;
   std::vector<Lap> laps_;
 };

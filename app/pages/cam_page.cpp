@@ -19,6 +19,7 @@
 #include "app/pages/parts/cam/camera_frame_multi.h"
 #include "app/pages/parts/cam/competition_info.h"
 #include "app/pages/parts/cam/lap_counted_event.h"
+#include "app/pages/parts/cam/lap_counter.h"
 #include "app/pages/parts/cam/race_clock.h"
 #include "app/untils/my_consts.h"
 #include "app/untils/network_img.h"
@@ -93,10 +94,16 @@ CamPage::CamPage(engine::Scheduler& scheduler, int competitionId, std::vector<in
       participants_(std::move(participants)),
       visionPool_(visionPool),
       clock_(std::make_shared<RaceClock>()),
-      record_(MyConsts::competitionId(), competitionId),
+      record_(MyConsts::competitionId(), competitionId,
+              RaceRecord::newJournalName(MyConsts::competitionId(), competitionId)),
+      files_(std::make_unique<RaceFiles>(scheduler, recordFolder())),
       alive_(std::make_shared<engine::CancelState>()) {
   setFlag(ItemIsFocusable);
   scope().adopt(engine::Handle(alive_));
+  files_->setOnJournalError([](const QString& error) {
+    engine::logLine("raceJournal error", error);
+    MyConsts::showOkToast(QStringLiteral("Race journal not written: ") + error);
+  });
 }
 
 CamPage::~CamPage() = default;
@@ -155,13 +162,16 @@ QString CamPage::recordFolder() {
   return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
+void CamPage::listen() {
+  auto& bus = EventManager::eventBus();
+  controlSub_ = bus.on<CamControlEvent>([this](const CamControlEvent& e) { onCamControl(e.type); });
+  passageSub_ = bus.on<GatePassageEvent>([this](const GatePassageEvent& e) { onGatePassage(e); });
+}
+
 void CamPage::onOpen() {
   userVos_ = getUserVos(competitionId_, participants_);
   MyConsts::currentCompetitionId() = competitionId_;
-  auto& bus = EventManager::eventBus();
-  scope().adopt(
-      bus.on<CamControlEvent>([this](const CamControlEvent& e) { onCamControl(e.type); }));
-  scope().adopt(bus.on<LapCountedEvent>([this](const LapCountedEvent& e) { onLapCounted(e); }));
+  listen();
   engine::logText(QStringLiteral(" MyConsts.isAruco=isFristStart===%1====%2")
                       .arg(MyConsts::isAruco() ? "true" : "false")
                       .arg(isFristStart_ ? "true" : "false"));
@@ -175,7 +185,7 @@ void CamPage::build() {
   column_ = new QGraphicsRectItem(this);
   static_cast<QGraphicsRectItem*>(column_)->setPen(Qt::NoPen);
   for (std::size_t i = 0; i < userVos_.size(); ++i)
-    cameras_.push_back(new CameraFrameMulti(int(i), userVos_[i], visionPool_, column_));
+    cameras_.push_back(new CameraFrameMulti(int(i), userVos_[i], visionPool_, column_, clock_));
 
   const auto& title = DataModel::titleVo();
   leftPanels_.push_back(
@@ -258,59 +268,186 @@ void CamPage::onCamControl(ControlType type) {
       isFristStart_ = true;
       setCountdown(true);
       MyConsts::isAruco() = true;
+      journal({QStringLiteral("start"), QString::number(MyConsts::lapCount())});
       break;
     case ControlType::stop:
       if (!isFristStart_) return;
       setCountdown(false);
       MyConsts::isAruco() = false;
+      journal({QStringLiteral("stop")});
       break;
     case ControlType::restart:
     case ControlType::finish:
       setCountdown(false);
       isFristStart_ = false;
       MyConsts::isAruco() = false;
-      saveRecord();
+      closeRace();
+      saveRecords();
       break;
   }
 }
 
-void CamPage::onLapCounted(const LapCountedEvent& event) {
-  if (!event.user) return;
-  const engine::Millis total = clock_->elapsed(scope().scheduler().now());
-  record_.addLap(event.user->camIndex, event.user->nickname, event.lap, total);
-  engine::logLine("lapCounted", QStringLiteral("%1 lap %2 at %3")
-                                    .arg(event.user->nickname)
-                                    .arg(event.lap)
-                                    .arg(RaceClock::format(total)));
+namespace {
+
+QString secondsText(std::chrono::nanoseconds t) {
+  return QString::number(double(t.count()) / 1e9, 'f', 4);
 }
 
-void CamPage::saveRecord() {
-  if (record_.empty()) return;
+QString outcomeText(PassageOutcome::Kind kind) {
+  using Kind = PassageOutcome::Kind;
+  switch (kind) {
+    case Kind::holeshot:
+      return QStringLiteral("holeshot");
+    case Kind::lap:
+      return QStringLiteral("lap");
+    case Kind::shortLap:
+      return QStringLiteral("short");
+    case Kind::gate:
+      return QStringLiteral("gate");
+    case Kind::finished:
+      return QStringLiteral("finished");
+    case Kind::afterFinish:
+      return QStringLiteral("after finish");
+    case Kind::unknownGate:
+      return QStringLiteral("unknown gate");
+    case Kind::outsideRace:
+      return QStringLiteral("outside race time");
+  }
+  return {};
+}
+
+}  // namespace
+
+void CamPage::onGatePassage(const GatePassageEvent& event) {
+  if (!event.user || std::find(userVos_.begin(), userVos_.end(), event.user) == userVos_.end())
+    return;
+  const QString pilot = event.user->nickname;
+  journal({QStringLiteral("passage"), pilot, event.passage.gate,
+           event.raceTime ? secondsText(*event.raceTime) : QStringLiteral("-"),
+           outcomeText(event.outcome.kind), QString::number(event.passage.sightings)});
+  for (const LapRecord& lap : event.outcome.laps) {
+    const QString flag = lapFlagText(lap.flag);
+    record_.addLap({event.user->camIndex, pilot, lap.lap, lap.lapTime, lap.crossing, flag});
+    journal({QStringLiteral("lap"), pilot, QString::number(lap.lap), secondsText(lap.lapTime),
+             secondsText(lap.crossing), flag});
+    engine::logLine(
+        "lapCounted",
+        QStringLiteral("%1 lap %2 at %3 (%4 s)%5")
+            .arg(pilot)
+            .arg(lap.lap)
+            .arg(RaceClock::format(std::chrono::duration_cast<engine::Millis>(lap.crossing)))
+            .arg(secondsText(lap.lapTime))
+            .arg(flag.isEmpty() ? QString() : QStringLiteral(" ") + flag));
+  }
+}
+
+void CamPage::journal(const QStringList& fields) {
+  files_->journal(record_.journalName(), RaceRecord::journalLine(fields));
+}
+
+void CamPage::closeRace() {
+  const RaceRecord next(MyConsts::competitionId(), competitionId_,
+                        RaceRecord::newJournalName(MyConsts::competitionId(), competitionId_));
+  if (record_.empty())
+    files_->discardJournal(record_.journalName());
+  else
+    unsaved_.push_back(record_);
+  record_ = next;
+}
+
+QString CamPage::saveFailedText(const QString& error, const QString& folder) {
+  return QStringLiteral(
+             "Race record NOT saved (%1). Folder: %2. It is kept and tried again at "
+             "the next RESTART or FINISH.")
+      .arg(error, folder);
+}
+
+QString CamPage::unfinishedJournalText(const QStringList& paths) {
+  return QStringLiteral("An unfinished race's journal was found: %1").arg(paths.join(", "));
+}
+
+void CamPage::saveRecords() {
+  // One save round at a time: the races stay listed until their CSV is on disk. A race closed
+  // during a round is saved when the round ends.
+  if (savesInFlight_ > 0) {
+    saveAgain_ = true;
+    return;
+  }
+  if (unsaved_.empty()) return;
   auto alive = alive_;
-  record_.save(recordFolder(), scope().scheduler(),
-               [this, alive](const QString& path, const QString& error) {
-                 if (!error.isEmpty()) {
-                   engine::logLine("raceRecord error", error);
-                   return;
-                 }
-                 engine::logLine("raceRecord", path);
-                 if (!alive->cancelled) lastRecordPath_ = path;
-               });
-  record_.clear();
+  for (const RaceRecord& race : unsaved_) {
+    ++savesInFlight_;
+    const QString journalName = race.journalName();
+    files_->saveCsv(race.fileStem(), race.toCsv(), journalName,
+                    [this, alive, journalName](const QString& path, const QString& error) {
+                      if (alive->cancelled) return;
+                      --savesInFlight_;
+                      if (savesInFlight_ == 0 && std::exchange(saveAgain_, false))
+                        scope().scheduler().post([this, alive] {
+                          if (!alive->cancelled) saveRecords();
+                        });
+                      if (!error.isEmpty()) {
+                        lastSaveError_ = error;
+                        engine::logLine("raceRecord error", error);
+                        MyConsts::showOkToast(saveFailedText(error, files_->folder()),
+                                              std::chrono::seconds(15));
+                        return;
+                      }
+                      lastSaveError_.clear();
+                      engine::logLine("raceRecord", path);
+                      lastRecordPath_ = path;
+                      unsaved_.erase(std::remove_if(unsaved_.begin(), unsaved_.end(),
+                                                    [&](const RaceRecord& r) {
+                                                      return r.journalName() == journalName;
+                                                    }),
+                                     unsaved_.end());
+                    });
+  }
+}
+
+void CamPage::retire() {
+  if (retired_) return;
+  retired_ = true;
+  controlSub_.cancel();
+  passageSub_.cancel();
+  setCountdown(false);
+  if (isFristStart_) MyConsts::isAruco() = false;
+  isFristStart_ = false;
+  for (CameraFrameMulti* view : cameras_) view->close();
+  // The panels follow the race controls on their own: they go with the race. The camera views
+  // stay, closed, until the page is shown again or goes.
+  delete trackPanel_;
+  delete controlPanel_;
+  trackPanel_ = controlPanel_ = nullptr;
+  track_ = nullptr;
+  control_ = nullptr;
+  closeRace();
+  saveRecords();
+}
+
+void CamPage::onCovered() {
+  retire();
+}
+
+void CamPage::onUncovered() {
+  if (!retired_) return;
+  // Shown again after it was left: a new race on a fresh page.
+  retired_ = false;
+  delete column_;
+  column_ = nullptr;
+  cameras_.clear();
+  leftPanels_.clear();
+  clock_ = std::make_shared<RaceClock>();
+  listen();
+  build();
+  onLayout(viewSize());
+  setFocus();
 }
 
 void CamPage::onClose() {
-  // A race left without RESTART or FINISH (the window closing) keeps its laps: written here, at
-  // once, as nothing will run after the page.
-  if (!record_.empty()) {
-    QString error;
-    const QString path =
-        RaceRecord::writeNewFile(recordFolder(), record_.fileStem(), record_.toCsv(), error);
-    engine::logLine(error.isEmpty() ? "raceRecord" : "raceRecord error",
-                    error.isEmpty() ? path : error);
-    record_.clear();
-  }
-  for (CameraFrameMulti* view : cameras_) view->close();
+  // The laps of a race left without RESTART or FINISH (the window closing) are saved too: the
+  // writer finishes its jobs before the page is gone.
+  retire();
 }
 
 bool CamPage::onKey(int key) {

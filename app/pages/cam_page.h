@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/managers/event_manager.h"
+#include "app/models/race_files.h"
 #include "app/models/race_record.h"
 #include "engine/navigation/page.h"
 
@@ -22,9 +23,15 @@ class UserVo;
 /// start countdown and switches marker detection on; STOP, RESTART and FINISH switch it off.
 /// Space, R and F do what START/STOP, RESTART and FINISH do (not while a dialog is open).
 ///
-/// Every counted lap is recorded with its race-clock time; the record is saved as a CSV file in
-/// the user's data folder when the race is restarted or finished (and when the page closes with
-/// laps unsaved).
+/// Every gate passage and lap of the race is journalled as it happens (one synced line each) and
+/// recorded; the record is saved as a CSV file in the user's data folder when the race is
+/// restarted or finished, and when the page is left or covered with laps unsaved. A race whose
+/// CSV could not be written stays in memory, is shown on screen with the folder, and is tried
+/// again at the next RESTART or FINISH.
+///
+/// A page that is covered (FINISH opens the next screen over it) or closed stops listening: its
+/// subscriptions, timers, countdown and cameras end, so it takes no part in a later race. Shown
+/// again, it starts afresh.
 class CamPage : public engine::Page {
   Q_OBJECT
  public:
@@ -47,7 +54,7 @@ class CamPage : public engine::Page {
 
   // Rules.
   void onCamControl(ControlType type);
-  void onLapCounted(const struct LapCountedEvent& event);
+  void onGatePassage(const struct GatePassageEvent& event);
   /// A key pressed on the page; true when it was a race key and was used.
   bool onKey(int key);
 
@@ -59,12 +66,26 @@ class CamPage : public engine::Page {
   CamControl* control() const { return control_; }
   CamStartShow* startShow() const { return startShow_; }
   const RaceRecord& raceRecord() const { return record_; }
+  /// Races whose CSV is not written yet (a save under way, or failed and waiting for a retry).
+  const std::vector<RaceRecord>& unsavedRaces() const { return unsaved_; }
   /// Path of the last race record saved (empty until one was).
   const QString& lastRecordPath() const { return lastRecordPath_; }
+  /// The last save error shown (empty when the last save succeeded).
+  const QString& lastSaveError() const { return lastSaveError_; }
+  /// The writer of this page's journal and CSV files.
+  RaceFiles& raceFiles() { return *files_; }
+  /// The page stopped listening (covered or closed).
+  bool retired() const { return retired_; }
+  /// The toast shown when a race's CSV could not be written: the error and the folder.
+  static QString saveFailedText(const QString& error, const QString& folder);
+  /// The toast shown at start for journals of races that never wrote their CSV.
+  static QString unfinishedJournalText(const QStringList& paths);
 
  protected:
   void onOpen() override;
   void onClose() override;
+  void onCovered() override;
+  void onUncovered() override;
   void onLayout(QSizeF viewSize) override;
   void keyPressEvent(QKeyEvent* event) override;
   QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
@@ -72,7 +93,14 @@ class CamPage : public engine::Page {
  private:
   class Backdrop;
   void build();
-  void saveRecord();
+  void listen();
+  /// Stops listening and ends cameras, timers and countdown; keeps and saves the laps.
+  void retire();
+  /// The race so far joins the unsaved ones (if it has laps) and a new record begins.
+  void closeRace();
+  /// Tries to write every unsaved race.
+  void saveRecords();
+  void journal(const QStringList& fields);
   void setCountdown(bool shown);
 
   int competitionId_;
@@ -82,7 +110,14 @@ class CamPage : public engine::Page {
   bool isFristStart_ = false;
   std::shared_ptr<RaceClock> clock_;
   RaceRecord record_;
+  std::vector<RaceRecord> unsaved_;  // oldest first
+  int savesInFlight_ = 0;
+  bool saveAgain_ = false;
   QString lastRecordPath_;
+  QString lastSaveError_;
+  bool retired_ = false;
+  engine::Handle controlSub_, passageSub_;
+  std::unique_ptr<RaceFiles> files_;
   std::shared_ptr<engine::CancelState> alive_;
 
   Backdrop* backdrop_ = nullptr;

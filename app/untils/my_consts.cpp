@@ -59,12 +59,16 @@ SoundManager& MyConsts::sounds() {
 }
 
 void MyConsts::showOkToast(const QString& text) {
+  showOkToast(text, engine::ToastHost::kDefaultDisplay);
+}
+
+void MyConsts::showOkToast(const QString& text, std::chrono::milliseconds display) {
   auto& context = app::AppContext::current();
   if (!context.hasScreens()) {
     engine::logLine("toast", text);
     return;
   }
-  context.toasts().show(new OkToast(text));
+  context.toasts().show(new OkToast(text), display);
 }
 
 MyConsts::DialogLook MyConsts::dialogLook(double t) {

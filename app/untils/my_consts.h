@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 #include <QString>
 #include <memory>
 
@@ -39,6 +41,8 @@ class MyConsts {
 
   /// Shows `text` as a toast in the centre of the screen.
   static void showOkToast(const QString& text);
+  /// The same, on screen for `display` (a message the operator must not miss).
+  static void showOkToast(const QString& text, std::chrono::milliseconds display);
   /// Shows `content` as a modal layer above the current screen; returns at once. The layer takes
   /// ownership of `content`.
   static void showDialog(QGraphicsObject* content, bool barrierDismissible = true);

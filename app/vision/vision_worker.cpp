@@ -27,7 +27,8 @@ VisionWorker::~VisionWorker() {
   state_->idle.wait(lock, [this] { return !state_->running; });
 }
 
-bool VisionWorker::submit(std::vector<std::uint8_t> bytes, int width, int height, bool detect) {
+bool VisionWorker::submit(std::vector<std::uint8_t> bytes, int width, int height, bool detect,
+                          engine::SteadyTime captureTime, std::int64_t frameNumber) {
   if (closed() || state_->busy.exchange(true)) return false;
   const std::uint64_t sequence = ++state_->taken;
   {
@@ -36,11 +37,14 @@ bool VisionWorker::submit(std::vector<std::uint8_t> bytes, int width, int height
   }
   std::shared_ptr<State> state = state_;
   engine::Scheduler* scheduler = scheduler_;
-  pool_->start([state, scheduler, sequence, bytes = std::move(bytes), width, height, detect] {
+  pool_->start([state, scheduler, sequence, bytes = std::move(bytes), width, height, detect,
+                captureTime, frameNumber] {
     // Worker thread: convert and detect, then hand the result to the UI thread. Nothing here
     // touches the view; the busy flag stays set until the result arrives there.
     VisionResult result = process(*state, bytes, width, height, detect);
     result.sequence = sequence;
+    result.captureTime = captureTime;
+    result.frameNumber = frameNumber;
     std::lock_guard lock(state->mutex);
     if (state->alive.active()) {
       scheduler->postFromAnyThread([state, result = std::move(result)]() mutable {
@@ -98,6 +102,7 @@ VisionResult VisionWorker::process(State& state, const std::vector<std::uint8_t>
     MarkerDetection detection = state.detector.detect(frame);
     if (detection.ok()) {
       result.ids = std::move(detection.ids);
+      result.markers = std::move(detection.markers);
     } else {
       result.error = VisionError::detect;
       result.errorText = std::move(detection.error);

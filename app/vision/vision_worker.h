@@ -32,8 +32,13 @@ struct VisionResult {
   QImage picture;
   /// Whether detection ran on this frame (the view asked for it).
   bool detected = false;
-  /// Marker ids in the detector's order; the view uses the first.
+  /// Marker ids in the detector's order.
   std::vector<int> ids;
+  /// The markers read, with their corners (size and place in the frame), in the same order.
+  std::vector<DetectedMarker> markers;
+  /// The frame's capture instant and camera frame number, as submitted.
+  engine::SteadyTime captureTime{0};
+  std::int64_t frameNumber = -1;
   VisionError error = VisionError::none;
   std::string errorText;
 };
@@ -65,7 +70,9 @@ class VisionWorker {
   /// Takes a frame (bytes blue, green, red, rows packed, as the camera plug-in delivers them)
   /// unless one is in flight or the worker is closed; returns whether it was taken. With
   /// `detect` false the frame is only converted.
-  bool submit(std::vector<std::uint8_t> bytes, int width, int height, bool detect);
+  bool submit(std::vector<std::uint8_t> bytes, int width, int height, bool detect,
+              engine::SteadyTime captureTime = engine::SteadyTime(0),
+              std::int64_t frameNumber = -1);
   /// True from a taken frame until its result has been handed over.
   bool busy() const;
   /// Stops delivering: a frame in flight finishes on its thread, and its result is dropped.
@@ -84,7 +91,10 @@ class VisionWorker {
     std::condition_variable idle;
     bool running = false;  // guarded by mutex: a frame is being processed on a pool thread
 
-    explicit State(DetectorSetup setup) : detector(setup) {}
+    explicit State(DetectorSetup setup) : detector(setup) {
+      // Video: the markers of the previous frame are looked for first where they were.
+      detector.setTracking(true);
+    }
   };
 
   static VisionResult process(State& state, const std::vector<std::uint8_t>& bytes, int width,

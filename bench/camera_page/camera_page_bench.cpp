@@ -4,8 +4,9 @@
 //   view_fps_min            displayed frames per second of the slowest camera view
 //   detections_per_s        frames detected per second, all views together
 //   ui_busy_pct             share of the time the UI thread was not waiting for events
-//   marker_to_event_p50_ms  from a synthetic frame showing a marker (delivered by the camera,
-//   marker_to_event_p95_ms  marker at least 40 px and whole) to its ArucoEvent on the UI thread
+//   crossing_to_event_p50_ms  from the instant a camera crossed a gate (its passage's crossing,
+//   crossing_to_event_p95_ms  on the capture clock) to the passage's event on the UI thread
+//   never_fetched_per_s       frames the cameras captured that no view fetched
 // Options: --seconds N (default 10), --smoke (2 s, for CI).
 #include <QApplication>
 #include <QElapsedTimer>
@@ -18,8 +19,6 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
-#include <map>
-#include <mutex>
 
 #include "app/camhive/camhive_method_channel.h"
 #include "app/managers/event_manager.h"
@@ -29,6 +28,7 @@
 #include "app/pages/parts/cam/cam_control.h"
 #include "app/pages/parts/cam/cam_start_btn.h"
 #include "app/pages/parts/cam/camera_frame_multi.h"
+#include "app/pages/parts/cam/lap_counted_event.h"
 #include "app/untils/my_consts.h"
 #include "camhive/plugin/camhive_plugin.h"
 #include "camhive/plugin/virtual/synthetic_backend.h"
@@ -39,52 +39,21 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr double kShownSide = 40;  // pixels: a marker any detector set-up reads
-
-// When each camera first showed its current gate's marker, waiting for that gate's event.
-class MarkerClock {
+// How long after a camera crossed a gate its passage reached the UI thread: the timing's
+// reaction delay (the passage ends only once its gap allowance has run out after the crossing).
+class PassageClock {
  public:
-  // Camera thread.
-  void onFrame(const camhive::FrameStamp& s) {
-    std::lock_guard lock(mutex_);
-    Pending& p = pending_[s.camera - 1];
-    if (s.markerId < 0) {
-      p.markerId = -1;
-      return;
-    }
-    if (s.markerId == p.markerId) return;
-    if (s.markerSide < kShownSide || s.visibleShare < 0.99) return;
-    p = Pending{s.markerId, s.deliveredAt, false};
-  }
   // UI thread.
-  void onEvent(int camIndex, int markerId) {
-    std::lock_guard lock(mutex_);
-    Pending& p = pending_[camIndex];
-    if (p.markerId != markerId || p.answered || !counting_) return;
-    p.answered = true;
-    latenciesMs_.push_back(
-        std::chrono::duration<double, std::milli>(Clock::now() - p.shownAt).count());
+  void onPassage(const GatePassageEvent& e) {
+    if (!counting_) return;
+    latenciesMs_.push_back(double((engine::steadyClockNow() - e.passage.crossing).count()) / 1e6);
   }
-  void setCounting(bool on) {
-    std::lock_guard lock(mutex_);
-    counting_ = on;
-  }
-  std::vector<double> latencies() {
-    std::lock_guard lock(mutex_);
-    return latenciesMs_;
-  }
+  void setCounting(bool on) { counting_ = on; }
+  const std::vector<double>& latencies() const { return latenciesMs_; }
 
  private:
-  struct Pending {
-    int markerId = -1;
-    Clock::time_point shownAt;
-    bool answered = true;
-  };
-  std::mutex mutex_;
-  std::map<int, Pending> pending_;
-  std::vector<double> latenciesMs_;
   bool counting_ = false;
+  std::vector<double> latenciesMs_;
 };
 
 // CPU time of the calling thread (the UI thread): the time it was busy, whatever else the machine
@@ -121,11 +90,10 @@ int main(int argc, char** argv) {
 
   engine::QtScheduler scheduler;
   engine::channel::Messenger messenger(scheduler);
-  MarkerClock markers;
+  PassageClock markers;
   camhive::SyntheticOptions options;
   options.cameras = 3;
   options.framesPerSecond = 30;
-  options.onFrameDelivered = [&markers](const camhive::FrameStamp& s) { markers.onFrame(s); };
   auto backend = std::make_shared<camhive::SyntheticBackend>(options);
   auto plugin = camhive::CamhivePlugin::registerWith(messenger, backend, [](const std::string&) {});
 
@@ -149,8 +117,8 @@ int main(int argc, char** argv) {
     DataModel::allUserslist().push_back(u);
   }
   MyConsts::lapCount() = 9;
-  const engine::Handle events = EventManager::eventBus().on<ArucoEvent>(
-      [&markers](const ArucoEvent& e) { markers.onEvent(e.user->camIndex, e.aruco->id); });
+  const engine::Handle events = EventManager::eventBus().on<GatePassageEvent>(
+      [&markers](const GatePassageEvent& e) { markers.onPassage(e); });
 
   app->navigator().pushNamed("/competitionDetailCameraPage", {-1, QVariantList{0, 1, 2}});
   auto* page = static_cast<CamPage*>(app->navigator().currentPage());
@@ -158,8 +126,9 @@ int main(int argc, char** argv) {
   page->control()->startButton()->onTap();
   runFor(scheduler, engine::Millis(1000));  // detection is on from START
 
-  std::vector<long long> shown0, detected0, dropped0, polls0;
+  std::vector<long long> shown0, detected0, dropped0, polls0, missed0;
   for (auto* v : page->cameraViews()) {
+    missed0.push_back(v->framesMissed());
     shown0.push_back(v->framesShown());
     detected0.push_back(v->framesDetected());
     dropped0.push_back(v->framesDropped());
@@ -175,13 +144,14 @@ int main(int argc, char** argv) {
   markers.setCounting(false);
 
   double fpsMin = 1e9;
-  long long detections = 0, dropped = 0, polls = 0;
+  long long detections = 0, dropped = 0, polls = 0, missed = 0;
   const auto& views = page->cameraViews();
   for (std::size_t i = 0; i < views.size(); ++i) {
     fpsMin = std::min(fpsMin, double(views[i]->framesShown() - shown0[i]) / elapsed);
     detections += views[i]->framesDetected() - detected0[i];
     dropped += views[i]->framesDropped() - dropped0[i];
     polls += views[i]->pollCycles() - polls0[i];
+    missed += views[i]->framesMissed() - missed0[i];
   }
   const std::vector<double> latencies = markers.latencies();
   std::printf("seconds=%.1f\n", elapsed);
@@ -192,9 +162,10 @@ int main(int argc, char** argv) {
   // the view's previous frame was still being converted, per second over all views.
   std::printf("poll_cycles_per_s=%.1f\n", double(polls) / elapsed);
   std::printf("convert_busy_drops_per_s=%.1f\n", double(dropped) / elapsed);
-  std::printf("markers_timed=%zu\n", latencies.size());
-  std::printf("marker_to_event_p50_ms=%.1f\n", percentile(latencies, 0.5));
-  std::printf("marker_to_event_p95_ms=%.1f\n", percentile(latencies, 0.95));
+  std::printf("never_fetched_per_s=%.1f\n", double(missed) / elapsed);
+  std::printf("passages_timed=%zu\n", latencies.size());
+  std::printf("crossing_to_event_p50_ms=%.1f\n", percentile(latencies, 0.5));
+  std::printf("crossing_to_event_p95_ms=%.1f\n", percentile(latencies, 0.95));
   std::fflush(stdout);
 
   app.reset();

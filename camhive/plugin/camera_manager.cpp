@@ -22,7 +22,8 @@ std::vector<std::string> CameraManager::listDevices() {
   return backend_->listDevices();
 }
 
-bool CameraManager::open(int cameraIndex, int camNum, std::pair<int, int> resolution) {
+bool CameraManager::open(int cameraIndex, int camNum, std::pair<int, int> resolution,
+                         std::uint64_t token) {
   const std::vector<std::string> names = backend_->listDevices();
   if (cameraIndex < 0 || cameraIndex >= int(names.size())) {
     log("❌ Camera index out of range: " + std::to_string(cameraIndex));
@@ -32,12 +33,13 @@ bool CameraManager::open(int cameraIndex, int camNum, std::pair<int, int> resolu
     return earlier && earlier->cameraIndex == cameraIndex &&
            earlier->device->name() == names[size_t(cameraIndex)];
   };
-  if (isOpenOn(find(camNum))) return reopen(cameraIndex, camNum, resolution);
+  if (isOpenOn(find(camNum))) return reopen(cameraIndex, camNum, resolution, token);
 
   // Another device: the earlier camera keeps running until the new one streams, so a refused
   // device leaves the number as it was.
   std::string error;
   auto instance = startSession(cameraIndex, camNum, resolution, nextSession_++, error);
+  if (instance) instance->token = token;
   if (!instance) {
     log("❌ Error opening camera " + std::to_string(camNum) + ": " + error);
     return false;
@@ -53,13 +55,15 @@ bool CameraManager::open(int cameraIndex, int camNum, std::pair<int, int> resolu
   return true;
 }
 
-bool CameraManager::reopen(int cameraIndex, int camNum, std::pair<int, int> resolution) {
+bool CameraManager::reopen(int cameraIndex, int camNum, std::pair<int, int> resolution,
+                           std::uint64_t token) {
   std::shared_ptr<CameraInstance> earlier = takeOut(camNum);
-  if (!earlier) return open(cameraIndex, camNum, resolution);  // released meanwhile
+  if (!earlier) return open(cameraIndex, camNum, resolution, token);  // released meanwhile
   earlier->device->stop();
   // Out of the table the entry receives no more frames; the lock orders the reads after any
   // resolution change still finishing on another thread.
   const std::uint64_t session = earlier->session;
+  const std::uint64_t earlierToken = earlier->token;
   std::pair<int, int> earlierResolution;
   std::optional<FrameData> earlierFrame;
   {
@@ -71,6 +75,7 @@ bool CameraManager::reopen(int cameraIndex, int camNum, std::pair<int, int> reso
 
   std::string error;
   if (auto instance = startSession(cameraIndex, camNum, resolution, nextSession_++, error)) {
+    instance->token = token;
     const std::string name = instance->device->name();
     // Only an open of the same number from another thread can have filled the slot meanwhile.
     if (const auto displaced = putIn(camNum, std::move(instance))) displaced->device->stop();
@@ -89,6 +94,7 @@ bool CameraManager::reopen(int cameraIndex, int camNum, std::pair<int, int> reso
     return false;
   }
   restored->currentFrame = std::move(earlierFrame);
+  restored->token = earlierToken;
   if (const auto displaced = putIn(camNum, std::move(restored))) displaced->device->stop();
   log("⚠️ Camera " + std::to_string(camNum) + " kept on its earlier settings.");
   return false;
@@ -115,8 +121,15 @@ std::shared_ptr<CameraManager::CameraInstance> CameraManager::startSession(
   instance->device = device;
   instance->resolution = resolution;
   auto fitter = std::make_shared<FrameFitter>();
-  auto onFrame = [this, session, camNum, fitter](const BgraImage& image) {
-    captureOutput(session, camNum, *fitter, image);
+  // Frames are numbered per session; a device that numbers its own keeps its numbers, so its
+  // drops show as gaps too. A device that does not stamp capture times is stamped on arrival.
+  auto onFrame = [this, session, camNum, fitter,
+                  counter = std::make_shared<std::int64_t>(0)](const BgraImage& image) {
+    BgraImage stamped = image;
+    if (stamped.captureTime == engine::SteadyTime(0))
+      stamped.captureTime = engine::steadyClockNow();
+    if (stamped.sequence < 0) stamped.sequence = (*counter)++;
+    captureOutput(session, camNum, *fitter, stamped);
   };
   if (!device->start(std::move(onFrame), error)) return nullptr;
   return instance;
@@ -161,8 +174,15 @@ std::optional<FrameData> CameraManager::captureFrame(int camNum) const {
   return it->second->currentFrame;
 }
 
-void CameraManager::release(int camNum) {
-  const std::shared_ptr<CameraInstance> instance = takeOut(camNum);
+void CameraManager::release(int camNum, std::optional<std::uint64_t> token) {
+  if (token) {
+    const auto current = find(camNum);
+    if (current && current->token != *token) {
+      log("⚠️ Camera " + std::to_string(camNum) + " runs a newer open; release ignored.");
+      return;
+    }
+  }
+  const std::shared_ptr<CameraInstance> instance = takeOut(camNum, token);
   if (!instance) {
     log("⚠️ Camera " + std::to_string(camNum) + " already released or not found.");
     return;
@@ -190,10 +210,12 @@ std::shared_ptr<CameraManager::CameraInstance> CameraManager::find(int camNum) c
   return it == cameras_.end() ? nullptr : it->second;
 }
 
-std::shared_ptr<CameraManager::CameraInstance> CameraManager::takeOut(int camNum) {
+std::shared_ptr<CameraManager::CameraInstance> CameraManager::takeOut(
+    int camNum, std::optional<std::uint64_t> token) {
   std::unique_lock lock(cameraQueue_);
   const auto it = cameras_.find(camNum);
   if (it == cameras_.end()) return nullptr;
+  if (token && it->second->token != *token) return nullptr;
   auto instance = std::move(it->second);
   cameras_.erase(it);
   return instance;
@@ -208,7 +230,8 @@ void CameraManager::captureOutput(std::uint64_t session, int camNum, FrameFitter
   }
   if (!image.data || image.width <= 0 || image.height <= 0) return;
 
-  std::optional<FrameData> frame = FrameData{frameWidth, frameHeight, fitter.fit(image)};
+  std::optional<FrameData> frame =
+      FrameData{frameWidth, frameHeight, fitter.fit(image), image.captureTime, image.sequence};
   {
     std::unique_lock lock(cameraQueue_);
     const auto it = cameras_.find(camNum);

@@ -38,19 +38,25 @@ class CameraManager {
   /// it is streaming. A camera already open under that number is replaced only on success: on
   /// another device it runs until the new one streams; on the same device it is restarted, and
   /// brought back as it was when the new start fails.
-  bool open(int cameraIndex, int camNum, std::pair<int, int> resolution);
+  ///
+  /// `token` names the request (zero: none): a release that carries a token lets go of the camera
+  /// only while it is still the one that request opened, so a late release from a closed view
+  /// never stops a newer view's camera of the same number.
+  bool open(int cameraIndex, int camNum, std::pair<int, int> resolution, std::uint64_t token = 0);
   /// Switches an open camera to the first device format of exactly `width` × `height`.
   bool setResolution(int width, int height, int camNum);
   /// The newest frame of `camNum`, or nothing when it is not open or has delivered none yet.
   std::optional<FrameData> captureFrame(int camNum) const;
-  /// Stops and forgets `camNum`; when it returns the device is free for another open.
-  void release(int camNum);
+  /// Stops and forgets `camNum`; when it returns the device is free for another open. With a
+  /// `token`, only when the camera open under that number was opened with that token.
+  void release(int camNum, std::optional<std::uint64_t> token = std::nullopt);
   /// The formats of the device open under `camNum`, in the device's order; empty if not open.
   std::vector<PixelFormat> listSupportedResolutions(int camNum) const;
 
  private:
   struct CameraInstance {
     std::uint64_t session = 0;  // unique per open, so a late frame never lands in a newer one
+    std::uint64_t token = 0;    // the opening request's token (zero: none)
     int cameraIndex = 0;        // the device's index when it was opened
     std::shared_ptr<CaptureDevice> device;
     std::pair<int, int> resolution;         // last size asked for; guarded by cameraQueue_
@@ -65,11 +71,12 @@ class CameraManager {
                                                std::uint64_t session, std::string& error);
   // Re-opens the device that `camNum` streams from: a device serves one session at a time, so the
   // running one stops first and is restarted as it was if the new start fails.
-  bool reopen(int cameraIndex, int camNum, std::pair<int, int> resolution);
+  bool reopen(int cameraIndex, int camNum, std::pair<int, int> resolution, std::uint64_t token);
   // Puts `instance` under `camNum`; returns the entry it replaced, to be stopped outside the lock.
   std::shared_ptr<CameraInstance> putIn(int camNum, std::shared_ptr<CameraInstance> instance);
   std::shared_ptr<CameraInstance> find(int camNum) const;
-  std::shared_ptr<CameraInstance> takeOut(int camNum);
+  std::shared_ptr<CameraInstance> takeOut(int camNum,
+                                          std::optional<std::uint64_t> token = std::nullopt);
   // Capture thread of `camNum`: converts outside the lock, stores only while `session` is still
   // the one open under that number.
   void captureOutput(std::uint64_t session, int camNum, FrameFitter& fitter,

@@ -73,7 +73,10 @@ void CamhivePlugin::openCamera(const EncodableValue& arguments, MethodResult& re
   log_("[Camhive] openCamera called - cameraIndex: " + std::to_string(*deviceIndex) +
        ", camNum: " + std::to_string(*camNum));
   // The camera is always asked for 1280 × 720; any size in the call is ignored.
-  result.success(cameraManager_->open(*deviceIndex, *camNum, {1280, 720}));
+  // An optional "token" names the request, so its release cannot stop a newer open.
+  const auto token = int64Argument(arguments, "token");
+  result.success(
+      cameraManager_->open(*deviceIndex, *camNum, {1280, 720}, token ? std::uint64_t(*token) : 0));
 }
 
 void CamhivePlugin::captureFrame(const EncodableValue& arguments, MethodResult& result) {
@@ -91,7 +94,9 @@ void CamhivePlugin::captureFrame(const EncodableValue& arguments, MethodResult& 
   result.success(EncodableMap{{"width", frame->width},
                               {"height", frame->height},
                               {"rgbData", *frame->rgbData},
-                              {"camNum", *camNum}});
+                              {"camNum", *camNum},
+                              {"captureTimeNs", std::int64_t(frame->captureTime.count())},
+                              {"sequence", frame->sequence}});
 }
 
 void CamhivePlugin::setResolution(const EncodableValue& arguments, MethodResult& result) {
@@ -111,7 +116,9 @@ void CamhivePlugin::releaseCamera(const EncodableValue& arguments, MethodResult&
     result.error(kInvalidArgs, "Missing camNum");
     return;
   }
-  cameraManager_->release(*camNum);
+  const auto token = int64Argument(arguments, "token");
+  cameraManager_->release(
+      *camNum, token ? std::optional<std::uint64_t>(std::uint64_t(*token)) : std::nullopt);
   result.success();
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/steady_time.h"
+
 namespace camhive {
 
 /// One format a capture device offers: pixel size and the device's pixel format code (fourcc).
@@ -22,6 +24,11 @@ struct BgraImage {
   int width = 0;
   int height = 0;
   int stride = 0;  // bytes per row
+  /// When the picture was captured, on the monotonic clock; zero when the device does not say
+  /// (the camera manager then stamps it on arrival).
+  engine::SteadyTime captureTime{0};
+  /// The device's own frame counter (gaps mean frames it dropped); -1 when it keeps none.
+  std::int64_t sequence = -1;
 };
 
 /// Receives every picture of a streaming device, on the device's own capture thread.

@@ -15,4 +15,11 @@ std::optional<int> intArgument(const engine::channel::EncodableValue& arguments,
   return int(*number);
 }
 
+std::optional<std::int64_t> int64Argument(const engine::channel::EncodableValue& arguments,
+                                          const std::string& key) {
+  const engine::channel::EncodableValue* value = arguments.find(key);
+  const std::int64_t* number = value ? value->get<std::int64_t>() : nullptr;
+  return number ? std::optional<std::int64_t>(*number) : std::nullopt;
+}
+
 }  // namespace camhive

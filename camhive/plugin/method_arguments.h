@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -11,5 +12,8 @@ namespace camhive {
 /// missing, or its value is not an integer that fits an int.
 std::optional<int> intArgument(const engine::channel::EncodableValue& arguments,
                                const std::string& key);
+/// The 64-bit integer under `key` of a map argument; nothing when absent or not an integer.
+std::optional<std::int64_t> int64Argument(const engine::channel::EncodableValue& arguments,
+                                          const std::string& key);
 
 }  // namespace camhive

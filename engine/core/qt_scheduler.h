@@ -18,6 +18,7 @@ class QtScheduler : public QObject, public Scheduler {
   ~QtScheduler() override;
 
   Millis now() const override { return Millis(clock_.elapsed()); }
+  SteadyTime steadyNow() const override { return steadyClockNow(); }
   void postFromAnyThread(Task fn) override;
   std::size_t pendingCount() const override { return timers_.size(); }
 

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "engine/core/handle.h"
+#include "engine/core/steady_time.h"
 
 namespace engine {
 
@@ -18,6 +19,9 @@ class Scheduler {
 
   /// Milliseconds since the scheduler started.
   virtual Millis now() const = 0;
+  /// The instant now on the clock camera frames are stamped with (monotonic; virtual in tests,
+  /// where it moves with `now`).
+  virtual SteadyTime steadyNow() const = 0;
   /// Runs `fn` on a later turn of the loop (never inside this call).
   Handle post(Task fn) { return schedule(Millis(0), Millis(0), std::move(fn)); }
   /// Runs `fn` once after `delay`.

@@ -15,7 +15,11 @@ class ManualScheduler : public Scheduler {
  public:
   ManualScheduler() = default;
   ~ManualScheduler() override;
+  /// Virtual steady time starts at an hour (so that "unknown", zero, is never a real instant).
+  static constexpr SteadyTime kSteadyOrigin = std::chrono::hours(1);
+
   Millis now() const override { return now_; }
+  SteadyTime steadyNow() const override { return kSteadyOrigin + now_; }
   void postFromAnyThread(Task fn) override;
   std::size_t pendingCount() const override;
 

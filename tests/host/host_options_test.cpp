@@ -17,7 +17,7 @@ TEST(HostOptions, ParsesValidAndRejectsMalformed) {
   const HostCommand c =
       parse({"--fullscreen", "--screen", "1", "--service-url", "http://127.0.0.1:18642/api.php",
              "--virtual-cameras", "3", "--app-id", "77", "--language", "en", "--default-picture",
-             "https://img.example.org/p.png"});
+             "https://img.example.org/p.png", "--min-lap", "7.5", "--gate-gap", "250"});
   ASSERT_TRUE(c.options) << c.text.toStdString();
   const HostOptions& o = *c.options;
   EXPECT_TRUE(o.fullscreen);
@@ -27,6 +27,8 @@ TEST(HostOptions, ParsesValidAndRejectsMalformed) {
   EXPECT_EQ(o.appId, "77");
   EXPECT_EQ(o.language, "en");
   EXPECT_EQ(o.defaultPicture, "https://img.example.org/p.png");
+  EXPECT_EQ(o.minLapSeconds, 7.5);
+  EXPECT_EQ(o.gateGapMs, 250);
 
   const HostCommand defaults = parse({});
   ASSERT_TRUE(defaults.options);
@@ -45,6 +47,11 @@ TEST(HostOptions, ParsesValidAndRejectsMalformed) {
                              {"--app-id", " "},
                              {"--default-picture", "file:///etc/passwd"},
                              {"--app-secret-file", "/no/such/secret"},
+                             {"--min-lap", "-1"},
+                             {"--min-lap", "fast"},
+                             {"--min-lap", "nan"},
+                             {"--gate-gap", "0"},
+                             {"--gate-gap", "99999"},
                              {"--no-such-option"}};
   for (const auto& args : bad) {
     const HostCommand r = parse(args);
@@ -95,7 +102,7 @@ TEST(HostOptions, HelpListsEveryOptionAndVersionAnswers) {
   for (const char* option :
        {"--fullscreen", "--screen", "--service-url", "--app-id", "--app-secret-file", "--language",
         "--default-picture", "--virtual-cameras", "--quit-after-ms", "--screenshot", "--version",
-        "ZELVORA_APP_SECRET"})
+        "--min-lap", "--gate-gap", "ZELVORA_APP_SECRET"})
     EXPECT_TRUE(help.text.contains(option)) << option;
 
   QCoreApplication::setApplicationName("zelvora_vantorq");

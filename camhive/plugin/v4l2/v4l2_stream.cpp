@@ -120,25 +120,28 @@ V4l2Stream::Step V4l2Stream::step(const FrameCallback& onFrame) {
   timeouts_ = 0;
   ioErrors_ = 0;
   if (buffer.index < buffers_.size() && !(buffer.flags & V4L2_BUF_FLAG_ERROR))
-    deliver(buffers_[buffer.index], buffer.bytesused, onFrame);
+    deliver(buffers_[buffer.index], buffer, onFrame);
   if (!queue(buffer.index)) return fail("VIDIOC_QBUF");
   return Step::Frame;
 }
 
-void V4l2Stream::deliver(const Buffer& mapped, std::size_t bytesUsed,
+void V4l2Stream::deliver(const Buffer& mapped, const v4l2_buffer& buffer,
                          const FrameCallback& onFrame) {
   // Nothing a single frame does may end the capture thread (and with it the program): a bad
   // frame is dropped, counted and logged, and the next one is taken.
   const char* why = nullptr;
   std::string detail;
   try {
-    const std::size_t used = std::min(bytesUsed, mapped.length);
+    const std::size_t used = std::min<std::size_t>(buffer.bytesused, mapped.length);
     BgraImage image;
     if (converter_.convert(format_.fourcc, static_cast<const std::uint8_t*>(mapped.address), used,
-                           format_.width, format_.height, format_.bytesPerLine, image))
+                           format_.width, format_.height, format_.bytesPerLine, image)) {
+      image.captureTime = captureTime(buffer);
+      image.sequence = std::int64_t(buffer.sequence);
       onFrame(image);
-    else
+    } else {
       why = converter_.rejection();
+    }
   } catch (const std::exception& e) {
     why = "exception";
     detail = e.what();
@@ -162,6 +165,16 @@ void V4l2Stream::noteDropped(const char* why, const std::string& detail) {
   } catch (...) {
     // Out of memory even for the log line: the count is kept, the capture goes on.
   }
+}
+
+engine::SteadyTime V4l2Stream::captureTime(const v4l2_buffer& buffer) {
+  // Drivers stamp buffers on the monotonic clock when they say so; otherwise the dequeue instant
+  // is the best there is.
+  if ((buffer.flags & V4L2_BUF_FLAG_TIMESTAMP_MASK) == V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC &&
+      (buffer.timestamp.tv_sec != 0 || buffer.timestamp.tv_usec != 0))
+    return std::chrono::seconds(buffer.timestamp.tv_sec) +
+           std::chrono::microseconds(buffer.timestamp.tv_usec);
+  return engine::steadyClockNow();
 }
 
 V4l2Stream::Step V4l2Stream::restart() {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <linux/videodev2.h>
+
 #include "camhive/plugin/capture_backend.h"
 #include "camhive/plugin/plugin_log.h"
 #include "camhive/plugin/v4l2/pixel_converter.h"
@@ -55,6 +57,9 @@ class V4l2Stream {
   /// Frames dropped so far, rejected by the converter or failing with an exception (read on the
   /// thread that runs `step`).
   std::uint64_t droppedFrames() const { return droppedFrames_; }
+  /// A dequeued buffer's capture instant on the monotonic clock: the driver's stamp when it is
+  /// on that clock, else now.
+  static engine::SteadyTime captureTime(const v4l2_buffer& buffer);
 
  private:
   struct Buffer {
@@ -66,7 +71,7 @@ class V4l2Stream {
              std::string deviceName, LogSink log);
   bool mapAndQueue(std::string& error);
   bool queue(unsigned index);
-  void deliver(const Buffer& mapped, std::size_t bytesUsed, const FrameCallback& onFrame);
+  void deliver(const Buffer& mapped, const v4l2_buffer& buffer, const FrameCallback& onFrame);
   void noteDropped(const char* why, const std::string& detail);
   Step restart();
   Step fail(const char* what);

@@ -66,6 +66,8 @@ bool SyntheticCamera::start(FrameCallback onFrame, std::string& error) {
     streaming_ = true;
     onFrame_ = std::move(onFrame);
     nextFrame_ = 0;
+    // A manual clock's stream begins at its first frame (frames come only when stepped).
+    streamStart_ = options_.manualClock ? engine::SteadyTime(0) : engine::steadyClockNow();
   }
   if (!options_.manualClock) thread_ = std::thread([this] { run(); });
   return true;
@@ -94,6 +96,7 @@ bool SyntheticCamera::step() {
     if (!streaming_ || !onFrame_) return false;
     onFrame = onFrame_;
     frame = nextFrame_++;
+    if (frame == 0) streamStart_ = options_.clock ? options_.clock() : engine::steadyClockNow();
   }
   deliver(frame, onFrame);
   return true;
@@ -108,8 +111,9 @@ void SyntheticCamera::run() {
   using Clock = std::chrono::steady_clock;
   const auto period = std::chrono::duration_cast<Clock::duration>(
       std::chrono::duration<double>(1.0 / std::max(1.0, options_.framesPerSecond)));
-  const Clock::time_point begin = Clock::now();
   std::unique_lock lock(mutex_);
+  // The steady clock is the monotonic one the frames are stamped on.
+  const Clock::time_point begin{std::chrono::duration_cast<Clock::duration>(streamStart_)};
   while (streaming_) {
     const std::int64_t frame = nextFrame_;
     if (wake_.wait_until(lock, begin + period * frame, [this] { return !streaming_; })) break;
@@ -129,13 +133,21 @@ void SyntheticCamera::run() {
 
 void SyntheticCamera::deliver(std::int64_t frame, const FrameCallback& onFrame) {
   const PixelFormat format = activeFormat();
-  const BgraImage image = renderer_.render(plan_.view(frame), frame, format.width, format.height);
+  BgraImage image = renderer_.render(plan_.view(frame), frame, format.width, format.height);
+  image.captureTime = frameInstant(frame);
+  image.sequence = frame;
   if (onFrame) onFrame(image);
   if (options_.onFrameDelivered) {
     const MarkerTruth& truth = renderer_.truth();
     options_.onFrameDelivered(FrameStamp{number_, frame, truth.markerId, truth.sidePixels,
-                                         truth.visibleShare, std::chrono::steady_clock::now()});
+                                         truth.visibleShare, std::chrono::steady_clock::now(),
+                                         image.captureTime});
   }
+}
+
+engine::SteadyTime SyntheticCamera::frameInstant(std::int64_t frame) const {
+  const double fps = std::max(1.0, options_.framesPerSecond);
+  return streamStart_ + engine::fromSeconds(double(frame) / fps);
 }
 
 SyntheticDevice::SyntheticDevice(std::shared_ptr<SyntheticCamera> camera)

@@ -46,6 +46,8 @@ class SyntheticCamera {
  private:
   void run();
   void deliver(std::int64_t frame, const FrameCallback& onFrame);
+  /// When frame `frame` of the running stream is captured.
+  engine::SteadyTime frameInstant(std::int64_t frame) const;
 
   const int number_;
   const std::string name_;
@@ -54,12 +56,13 @@ class SyntheticCamera {
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
-  bool held_ = false;           // guarded by mutex_
-  bool streaming_ = false;      // guarded by mutex_
-  PixelFormat format_;          // guarded by mutex_
-  FrameCallback onFrame_;       // guarded by mutex_
-  std::int64_t nextFrame_ = 0;  // guarded by mutex_
-  std::thread thread_;          // started and joined under controlMutex_
+  bool held_ = false;                  // guarded by mutex_
+  bool streaming_ = false;             // guarded by mutex_
+  PixelFormat format_;                 // guarded by mutex_
+  FrameCallback onFrame_;              // guarded by mutex_
+  std::int64_t nextFrame_ = 0;         // guarded by mutex_
+  engine::SteadyTime streamStart_{0};  // set by start, before any frame is delivered
+  std::thread thread_;                 // started and joined under controlMutex_
 
   std::mutex controlMutex_;   // serialises start and stop
   std::mutex deliveryMutex_;  // held while a frame is rendered and delivered

@@ -27,6 +27,8 @@ struct FrameStamp {
   double markerSide = 0;    // pixels
   double visibleShare = 0;  // 0..1
   std::chrono::steady_clock::time_point deliveredAt;
+  /// The frame's own instant: the stream's start plus the frame's index over the frame rate.
+  engine::SteadyTime captureTime{0};
 };
 
 /// How the synthetic cameras look and behave.
@@ -42,6 +44,10 @@ struct SyntheticOptions {
   double framesPerSecond = 30;
   /// When set, frames come only from `SyntheticBackend::step`, on the caller's thread.
   bool manualClock = false;
+  /// With a manual clock: the instant a stream's first frame is stepped (virtual time in tests);
+  /// frame i is then captured at that instant plus i over the frame rate. Unset: the monotonic
+  /// clock.
+  std::function<engine::SteadyTime()> clock;
   /// Grain and streaks of an analog video link.
   bool analogNoise = false;
   /// Smear of the marker while it rushes past.

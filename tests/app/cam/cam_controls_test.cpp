@@ -69,7 +69,7 @@ TEST_F(CamControlsTest, ClockRunsPausesResumesResets) {
   EXPECT_EQ(line.text(), paused);
   bus.fire(CamControlEvent{ControlType::start});
   h.advance(1000);
-  EXPECT_NEAR(clock->elapsed(h.scheduler.now()).count(), 3000, 40);
+  EXPECT_NEAR(clock->elapsed(h.scheduler.steadyNow()).count(), 3000, 40);
   line.tick();
   const int changes = line.textChanges();
   line.tick();  // same instant, same text: no redraw

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "app/models/race_files.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include "app/pages/parts/tap_area.h"
@@ -7,8 +9,11 @@
 #include "app/models/race_record.h"
 #include "app/pages/cam_page.h"
 #include "app/pages/parts/cam/cam_control.h"
+#include "app/pages/parts/cam/cam_number.h"
 #include "app/pages/parts/cam/cam_rank_switcher.h"
 #include "app/pages/parts/cam/camera_frame_multi.h"
+#include "app/pages/parts/cam/lap_counted_event.h"
+#include "app/untils/ok_toast.h"
 #include "cam_fixture.h"
 #include "engine/testing/fake_http_transport.h"
 
@@ -121,40 +126,182 @@ TEST_F(CamPageTest, KeysThroughTheWindow) {
   EXPECT_FALSE(page->onKey(Qt::Key_Space)) << "a covered page takes no race keys";
 }
 
-// Catches a CSV that loses a lap, miscomputes lap times, breaks on a comma in a name, or a save
-// that overwrites an earlier race.
+// A lap of the pilot in lane `lane` of `page`, as the pilot's camera view announces it.
+void announceLap(CamPage* page, int lane, int lap, double crossingSeconds) {
+  GatePassageEvent event;
+  event.user = page->userVos()[std::size_t(lane)];
+  event.passage.gate = "1";
+  event.raceTime = engine::fromSeconds(crossingSeconds);
+  event.outcome.kind = lap == 0 ? PassageOutcome::Kind::holeshot : PassageOutcome::Kind::lap;
+  event.outcome.laps.push_back(
+      LapRecord{lap, engine::fromSeconds(lap == 0 ? crossingSeconds : 15), *event.raceTime});
+  EventManager::eventBus().fire(std::move(event));
+}
+
+QString readAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// Catches a page left under the next screens that keeps listening (a hidden second countdown, the
+// next race's laps in its record, an extra CSV), its laps lost, and a lap target shown that is not
+// the one used.
+TEST_F(CamPageTest, ACoveredPageTakesNoPartInTheNextRace) {
+  fill(DataModel::allUserslist(), 4, false);
+  QDir(CamPage::recordFolder()).removeRecursively();
+  CamPage* first = open(-1, {0, 1});
+  first->control()->lapTarget()->onTap();  // 4 laps for this race
+  EXPECT_EQ(MyConsts::lapCount(), 4);
+  first->onKey(Qt::Key_Space);
+  h.advance(0);
+  announceLap(first, 0, 0, 1.5);
+  h.advance(0);
+
+  // The next screen covers the page, as FINISH's transition does; then the next race's page.
+  h.navigator().pushNamed("/video03", {-1, QVariant()});
+  h.advance(0);
+  EXPECT_TRUE(first->retired());
+  EXPECT_FALSE(first->countdownShown());
+  EXPECT_TRUE(first->cameraViews()[0]->closed());
+  CamPage* second = open(-1, {2, 3});
+  EXPECT_EQ(MyConsts::lapCount(), 3) << "the new page shows 3 and uses 3";
+  EXPECT_EQ(second->control()->lapTarget()->value(), 3);
+  while (first->lastRecordPath().isEmpty()) ASSERT_TRUE(h.scheduler.waitForPosted());
+  EXPECT_TRUE(readAll(first->lastRecordPath()).contains(",P0,0,"));
+
+  second->onKey(Qt::Key_Space);
+  h.advance(0);
+  EXPECT_FALSE(first->countdownShown()) << "no hidden second countdown";
+  announceLap(second, 0, 0, 2.0);
+  h.advance(0);
+  EXPECT_TRUE(first->raceRecord().empty());
+  EXPECT_EQ(second->raceRecord().laps().size(), 1u);
+  EXPECT_EQ(QDir(CamPage::recordFolder()).entryList({"*.csv"}).size(), 1);
+}
+
+// Catches a race record cleared although its CSV could not be written, a failure the operator
+// does not see, and no retry; and saved races that leave their journal behind.
+TEST_F(CamPageTest, AFailedSaveIsShownKeptAndRetried) {
+  fill(DataModel::allUserslist(), 2, false);
+  const QString folder = CamPage::recordFolder();
+  QDir(folder).removeRecursively();
+  QDir().mkpath(QFileInfo(folder).path());
+  {
+    QFile blocker(folder);  // a file where the folder should be: nothing can be written there
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  }
+  CamPage* page = open(-1, {0, 1});
+  page->onKey(Qt::Key_Space);
+  h.advance(0);
+  announceLap(page, 0, 0, 1.0);
+  announceLap(page, 0, 1, 16.0);
+  h.advance(0);
+  page->onKey(Qt::Key_R);  // RESTART saves the race: the write fails
+  h.advance(0);
+  while (page->lastSaveError().isEmpty()) ASSERT_TRUE(h.scheduler.waitForPosted());
+  EXPECT_EQ(page->unsavedRaces().size(), 1u) << "the laps are kept";
+  auto* toast = dynamic_cast<OkToast*>(h.app->toasts().current());
+  ASSERT_TRUE(toast) << "the failure is shown";
+  EXPECT_TRUE(toast->text().contains(folder)) << toast->text().toStdString();
+
+  QFile::remove(folder);
+  page->onKey(Qt::Key_Space);
+  h.advance(0);
+  announceLap(page, 1, 0, 2.0);
+  h.advance(0);
+  page->onKey(Qt::Key_R);  // the next RESTART writes both races
+  h.advance(0);
+  while (!page->unsavedRaces().empty()) ASSERT_TRUE(h.scheduler.waitForPosted());
+  EXPECT_TRUE(page->lastSaveError().isEmpty());
+  const QStringList csvs = QDir(folder).entryList({"*.csv"}, QDir::Files, QDir::Name);
+  ASSERT_EQ(csvs.size(), 2);
+  EXPECT_TRUE(readAll(QDir(folder).filePath(csvs[0])).contains(",P0,1,15.000,16.000,"));
+  EXPECT_TRUE(QDir(folder).entryList({"*.journal"}).isEmpty()) << "saved races leave no journal";
+}
+
+// Catches a journal that is not written line by line as the race runs, and an unfinished journal
+// the next start does not report.
+TEST_F(CamPageTest, TheJournalHoldsTheRaceAsItRuns) {
+  fill(DataModel::allUserslist(), 2, false);
+  const QString folder = CamPage::recordFolder();
+  QDir(folder).removeRecursively();
+  CamPage* page = open(-1, {0, 1});
+  page->onKey(Qt::Key_Space);
+  h.advance(0);
+  announceLap(page, 0, 0, 1.0);
+  announceLap(page, 0, 1, 16.0);
+  h.advance(0);
+  // The writer thread syncs each line: once it is through, a crash would find them all.
+  bool written = false;
+  page->raceFiles().whenWritten([&] { written = true; });
+  while (!written) ASSERT_TRUE(h.scheduler.waitForPosted());
+  const QString journal = QDir(folder).filePath(page->raceRecord().journalName());
+  const QString text = readAll(journal);
+  EXPECT_TRUE(text.startsWith("start\t3\n")) << text.toStdString();
+  EXPECT_TRUE(text.contains("passage\tP0\t1\t1.0000\tholeshot")) << text.toStdString();
+  EXPECT_TRUE(text.contains("lap\tP0\t1\t15.0000\t16.0000\t\n")) << text.toStdString();
+  EXPECT_EQ(RaceFiles::unfinishedJournals(folder), QStringList{journal});
+  EXPECT_TRUE(CamPage::unfinishedJournalText({journal}).contains(journal));
+}
+
+// Catches a CSV that loses a lap or a flag, breaks on a comma in a name, lets a nickname become a
+// spreadsheet formula, or a save that overwrites an earlier race.
 TEST(RaceRecordTest, CsvAndFiles) {
-  RaceRecord record(42, 3);
-  record.addLap(0, "Ace", 1, engine::Millis(20'500));
-  record.addLap(1, "Bolt, Jr. \"B\"", 1, engine::Millis(21'000));
-  record.addLap(0, "Ace", 2, engine::Millis(39'750));
+  using std::chrono::milliseconds;
+  RaceRecord record(42, 3, "race.journal");
+  record.addLap({0, "Ace", 0, milliseconds(1'250), milliseconds(1'250), ""});
+  record.addLap({0, "Ace", 1, milliseconds(20'500), milliseconds(21'750), ""});
+  record.addLap({1, "Bolt, Jr. \"B\"", 1, milliseconds(21'000), milliseconds(21'000), "estimated"});
+  record.addLap({0, "Ace", 2, std::chrono::microseconds(3'250'500), milliseconds(25'000), "short"});
   EXPECT_EQ(record.toCsv(),
-            "competition,group,pilot,lap,lap_time_s,total_s\n"
-            "42,3,Ace,1,20.500,20.500\n"
-            "42,3,\"Bolt, Jr. \"\"B\"\"\",1,21.000,21.000\n"
-            "42,3,Ace,2,19.250,39.750\n");
+            "competition,group,pilot,lap,lap_time_s,total_s,crossing_s,flag\n"
+            "42,3,Ace,0,1.250,1.250,1.2500,\n"
+            "42,3,Ace,1,20.500,21.750,21.7500,\n"
+            "42,3,\"Bolt, Jr. \"\"B\"\"\",1,21.000,21.000,21.0000,estimated\n"
+            "42,3,Ace,2,3.251,25.000,25.0000,short\n");
+
+  struct Cell {
+    QString nickname;
+    QString field;
+  };
+  const Cell cells[] = {{"=SUM(A1)", "'=SUM(A1)"}, {"+1", "'+1"},       {"-2", "'-2"},
+                        {"@cmd", "'@cmd"},         {"\tTab", "'\tTab"}, {"\rCR", "\"'\rCR\""},
+                        {"Ace=1", "Ace=1"}};
+  for (const auto& c : cells) {
+    RaceRecord one(1, 0);
+    one.addLap({0, c.nickname, 1, milliseconds(1000), milliseconds(1000), ""});
+    const QString csv = QString::fromUtf8(one.toCsv());
+    EXPECT_TRUE(csv.contains("1,0," + c.field + ",1,")) << csv.toStdString();
+  }
 
   QTemporaryDir home;
   const QString folder = home.filePath("records");
   engine::ManualScheduler scheduler;
   std::vector<QString> paths;
-  for (int i = 0; i < 2; ++i) {
-    record.save(folder, scheduler, [&](const QString& path, const QString& error) {
-      EXPECT_TRUE(error.isEmpty()) << error.toStdString();
-      paths.push_back(path);
-    });
-    ASSERT_TRUE(scheduler.waitForPosted());
+  {
+    RaceFiles files(scheduler, folder);
+    files.journal("race.journal", "lap\tAce\t1");
+    for (int i = 0; i < 2; ++i) {
+      files.saveCsv(record.fileStem(), record.toCsv(), i == 0 ? QString() : "race.journal",
+                    [&](const QString& path, const QString& error) {
+                      EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+                      paths.push_back(path);
+                    });
+      ASSERT_TRUE(scheduler.waitForPosted());
+      EXPECT_EQ(QFile::exists(QDir(folder).filePath("race.journal")), i == 0)
+          << "the journal goes once its race's CSV is written";
+    }
   }
   ASSERT_EQ(paths.size(), 2u);
   EXPECT_TRUE(paths[0].endsWith("race_42_3_1.csv"));
   EXPECT_TRUE(paths[1].endsWith("race_42_3_2.csv"));
   QFile file(paths[0]);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  EXPECT_EQ(QString::fromUtf8(file.readAll()), record.toCsv());
+  EXPECT_EQ(file.readAll(), record.toCsv());
 
   QString error;
   EXPECT_TRUE(
-      RaceRecord::writeNewFile("/proc/no-such-place", record.fileStem(), "x", error).isEmpty());
+      RaceFiles::writeNewFile("/proc/no-such-place", record.fileStem(), "x", error).isEmpty());
   EXPECT_FALSE(error.isEmpty());
 }
 

@@ -135,9 +135,29 @@ TEST_F(CameraFrameMultiTest, DetectsGatesOnlyWhileTimingIsOn) {
   EXPECT_TRUE(gates.empty());
   MyConsts::isAruco() = true;
   run(*view, 200);
-  ASSERT_FALSE(gates.empty());
+  EXPECT_TRUE(gates.empty()) << "the passage lasts while the marker is in view";
+  fake->frames = {cam_testing::greyFrame(640, 480)};  // the camera has passed the gate
+  run(*view, 400);
+  ASSERT_EQ(gates.size(), 1u) << "one passage, however many frames showed it";
   EXPECT_EQ(gates.front(), "4");
   EXPECT_EQ(view->gateRules().lastGate(), QString("4"));
+}
+
+// Catches frames the camera captured but the view never fetched going uncounted, and a frame
+// fetched twice (polled faster than the camera delivers) read twice.
+TEST_F(CameraFrameMultiTest, CountsFramesNeverFetchedAndReadsEachFrameOnce) {
+  auto numbered = [](std::int64_t n) {
+    CamhiveFrame f = cam_testing::greyFrame(640, 480);
+    f.sequence = n;
+    f.captureTimeNs = 3'600'000'000'000 + n * 33'333'333;
+    return f;
+  };
+  fake->frames = {numbered(0), numbered(1), numbered(1), numbered(5), numbered(6)};
+  auto view = makeView(pilot("Ace"));
+  run(*view, 400);
+  EXPECT_EQ(view->framesShown(), 4);
+  EXPECT_EQ(view->framesRepeated(), 1 + (fake->captures - 5)) << "the last frame stays served";
+  EXPECT_EQ(view->framesMissed(), 3) << "frames 2, 3 and 4";
 }
 
 // Catches a camera that opens after its view went and is never given back.

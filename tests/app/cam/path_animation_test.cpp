@@ -26,6 +26,11 @@ class PathAnimationTest : public ::testing::Test {
     anim->onAruco(gateEvent(who ? who : user, g));
   }
   void advance(int ms) { h.advance(ms); }
+  // The camera view counted lap `n` for this pilot (at a start/finish passage).
+  void lapCounted(int n) {
+    user->lapNum = n;
+    anim->onLapCounted(LapCountedEvent{user, n, MyConsts::lapCount(), {}});
+  }
   // Flies one whole lap from the start gate: gate "1", then "2".."6" each after the mark waits.
   void flyLap() {
     gate("1");
@@ -75,16 +80,28 @@ TEST_F(PathAnimationTest, LaterGateJumpsPastAMissedOne) {
   EXPECT_FALSE(anim->fastForwarding());
 }
 
-// Catches a lap end that is not counted, counted twice, or leaves the mark anywhere but the start;
-// and a raceTime left stale after the lap is counted.
-TEST_F(PathAnimationTest, LapEndsAtTheStartAfterGateSix) {
+// Catches the animation counting a lap: a mark that reaches the end of the lap without a counted
+// start/finish passage (a crash after the last gate) only goes back to the start.
+TEST_F(PathAnimationTest, ReachingTheEndCountsNothing) {
   flyLap();
-  EXPECT_EQ(anim->laps(), 1);
-  EXPECT_EQ(user->lapNum, 1);
+  EXPECT_EQ(anim->laps(), 0);
+  EXPECT_EQ(user->lapNum, 0);
   EXPECT_EQ(anim->value(), 0);
   EXPECT_EQ(anim->currentIndex(), 0);
+  EXPECT_TRUE(lapEvents.empty());
+}
+
+// Catches a counted lap that leaves the mark where it was, or a raceTime left stale.
+TEST_F(PathAnimationTest, ACountedLapRunsTheMarkToTheEnd) {
+  gate("1");
+  advance(3000);
+  gate("3");
+  advance(1000);
+  lapCounted(1);
+  EXPECT_EQ(anim->laps(), 1);
+  advance(400);
+  EXPECT_EQ(anim->value(), 0) << "back at the start for the next lap";
   EXPECT_DOUBLE_EQ(user->raceTime, 1.0);
-  EXPECT_EQ(lapEvents, std::vector<int>{1});
 }
 
 struct IgnoredCase {
@@ -109,12 +126,16 @@ TEST_F(PathAnimationTest, IgnoresForeignAndUnknownGates) {
   }
 }
 
-// Catches events counted past the lap target, and a restart that leaves laps, lapNum, raceTime or
-// the mark where they were.
+// Catches events followed past the lap target, and a restart that leaves laps, lapNum, raceTime
+// or the mark where they were.
 TEST_F(PathAnimationTest, LapTargetThenRestart) {
   MyConsts::lapCount() = 2;
   flyLap();
+  lapCounted(1);
+  advance(400);
   flyLap();
+  lapCounted(2);
+  advance(400);
   EXPECT_EQ(anim->laps(), 2);
   gate("1");
   advance(3000);
@@ -148,39 +169,20 @@ TEST_F(PathAnimationTest, StartStopResume) {
   EXPECT_DOUBLE_EQ(anim->value(), 0.154);
 }
 
-// Catches the double count of a lap whose last gates were missed: gate "1" seen while the mark
-// waits at gate 3's point finishes the lap once.
-TEST_F(PathAnimationTest, GateOneAfterMissedGatesCountsOneLap) {
+// Catches gate "1" counting a lap on the map (one crossing read on many frames counted up to the
+// lap target): start/finish passages never count here, and a gate seen during a jump is followed
+// once the jump lands.
+TEST_F(PathAnimationTest, GateOneNeverCountsAndJumpsQueue) {
   gate("1");
   advance(3000);
   gate("2");
-  advance(3000);
-  gate("1");
+  advance(100);
+  gate("3");  // during the jump to gate 2
+  for (int i = 0; i < 10; ++i) gate("1");
   advance(1000);
-  EXPECT_EQ(anim->laps(), 1);
-  EXPECT_EQ(lapEvents, std::vector<int>{1});
-  EXPECT_EQ(anim->value(), 0);
-}
-
-// Catches a lap lost when the pilot crosses gate "1" while the mark still runs from gate 6's point
-// to the end of the lap: the lap is counted and the next one starts from that crossing.
-TEST_F(PathAnimationTest, GateOneWhileRunningToTheEndCountsTheLap) {
-  gate("1");
-  for (int g = 2; g <= 6; ++g) {
-    advance(3000);
-    gate(QString::number(g));
-  }
-  advance(600);  // jumped to 0.86, running towards 1.0
-  ASSERT_TRUE(anim->running());
-  ASSERT_LT(anim->value(), 1.0);
-  gate("1");
-  advance(400);
-  EXPECT_EQ(anim->laps(), 1);
-  gate("1");  // the same crossing, seen on the next frame: lap 2 begins
-  advance(500);
-  EXPECT_EQ(anim->laps(), 1);
-  EXPECT_TRUE(anim->running());
-  EXPECT_EQ(anim->currentIndex(), 1);
+  EXPECT_EQ(anim->laps(), 0);
+  EXPECT_TRUE(lapEvents.empty());
+  EXPECT_EQ(anim->currentIndex(), 3) << "the gate seen during the jump is followed";
 }
 
 // Catches a STOP during a gate jump that leaves every later gate ignored.

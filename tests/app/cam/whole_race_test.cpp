@@ -52,6 +52,8 @@ class WholeRaceTest : public ::testing::Test {
     options.cameras = 3;
     options.seed = kSeed;
     options.manualClock = true;
+    // Frames are stamped on the virtual clock the race clock runs on.
+    options.clock = [this] { return h.scheduler.steadyNow(); };
     backend = std::make_shared<SyntheticBackend>(options);
     gatesOfPlan = options.gates;
     plugin = camhive::CamhivePlugin::registerWith(messenger, backend, [](const std::string&) {});
@@ -211,11 +213,12 @@ TEST_F(WholeRaceTest, ThreeCamerasRaceTwoLapsAsThePlanSays) {
   QFile csv(page()->lastRecordPath());
   ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
   const QStringList lines = QString::fromUtf8(csv.readAll()).split('\n', Qt::SkipEmptyParts);
-  ASSERT_EQ(lines.size(), 1 + 3 * kLapTarget);
-  EXPECT_EQ(lines[0], "competition,group,pilot,lap,lap_time_s,total_s");
+  // Per pilot the holeshot (lap 0, timed from the start), then each lap.
+  ASSERT_EQ(lines.size(), 1 + 3 * (1 + kLapTarget));
+  EXPECT_EQ(lines[0], "competition,group,pilot,lap,lap_time_s,total_s,crossing_s,flag");
   for (const QString& name : names) {
     double sum = 0;
-    int lap = 0;
+    int lap = -1;
     for (const QString& line : lines.mid(1)) {
       const QStringList f = line.split(',');
       if (f[2] != name) continue;
@@ -224,6 +227,9 @@ TEST_F(WholeRaceTest, ThreeCamerasRaceTwoLapsAsThePlanSays) {
       EXPECT_EQ(f[3].toInt(), ++lap);
       sum += f[4].toDouble();
       EXPECT_NEAR(sum, f[5].toDouble(), 0.0015);
+      EXPECT_NEAR(f[6].toDouble(), f[5].toDouble(), 0.0006);
+      EXPECT_EQ(f[7], "") << "every lap read at the line";
+      if (lap > 0) EXPECT_GT(f[4].toDouble(), 10) << "a lap of this track takes over 10 s";
     }
     EXPECT_EQ(lap, kLapTarget) << name.toStdString();
   }

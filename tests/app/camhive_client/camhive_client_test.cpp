@@ -135,6 +135,8 @@ TEST_F(CamhiveClientTest, SpeaksTheChannelProtocol) {
   EXPECT_EQ(got->height, 480);
   EXPECT_EQ(got->camNum, 1);
   EXPECT_EQ(got->rgbData, *frameMap(1).at("rgbData").get<Bytes>());
+  EXPECT_EQ(got->captureTimeNs, 0) << "an older plug-in says nothing of the capture";
+  EXPECT_EQ(got->sequence, -1);
   release(3).value();
 
   const std::vector<MethodCall> sent = calls();
@@ -162,10 +164,22 @@ TEST_F(CamhiveClientTest, RepliesOfTheWrongShapeAreRaised) {
   EncodableMap shortBytes = frameMap(0, 1000);
   EncodableMap stringWidth = frameMap(0);
   stringWidth["width"] = "640";
-  for (const EncodableMap& bad : {noBytes, shortBytes, stringWidth}) {
+  EncodableMap doubleTime = frameMap(0);
+  doubleTime["captureTimeNs"] = 1.5;
+  EncodableMap stringSequence = frameMap(0);
+  stringSequence["sequence"] = "7";
+  for (const EncodableMap& bad : {noBytes, shortBytes, stringWidth, doubleTime, stringSequence}) {
     answerAll(bad);
     EXPECT_THROW(frame(0).value(), ReplyTypeError);
   }
+  EncodableMap stamped = frameMap(0);
+  stamped["captureTimeNs"] = std::int64_t(123'456'789'000);
+  stamped["sequence"] = std::int64_t(42);
+  answerAll(stamped);
+  const auto got = frame(0).value();
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->captureTimeNs, 123'456'789'000);
+  EXPECT_EQ(got->sequence, 42);
 }
 
 // Catches the debug lines of the operations going missing.

@@ -161,6 +161,37 @@ TEST_F(CameraManagerTest, FrameLifecycle) {
   EXPECT_FALSE(manager_->captureFrame(0));
 }
 
+// Catches frames without a capture instant or a frame number: a device that stamps none is
+// stamped on arrival on the monotonic clock, and frames are numbered per session, so a reader
+// sees from gaps the frames it never fetched.
+TEST_F(CameraManagerTest, FramesCarryTheirCaptureInstantAndNumber) {
+  auto camera = addHd("cam", kRed);
+  ASSERT_TRUE(open(0, 0));
+  const engine::SteadyTime before = engine::steadyClockNow();
+  ASSERT_TRUE(camera->emit());
+  const engine::SteadyTime after = engine::steadyClockNow();
+  const auto first = manager_->captureFrame(0);
+  ASSERT_TRUE(first);
+  EXPECT_GE(first->captureTime, before);
+  EXPECT_LE(first->captureTime, after);
+  EXPECT_EQ(first->sequence, 0);
+  ASSERT_TRUE(camera->emit());
+  ASSERT_TRUE(camera->emit());
+  EXPECT_EQ(manager_->captureFrame(0)->sequence, 2) << "frame 1 was never fetched";
+}
+
+// Catches a late release from a closed view stopping the camera a newer view opened under the
+// same number.
+TEST_F(CameraManagerTest, ATokenedReleaseLetsGoOnlyOfItsOwnOpen) {
+  auto camera = addHd("cam", kRed);
+  ASSERT_TRUE(manager_->open(0, 0, {1280, 720}, 7));  // the newer view's open
+  manager_->release(0, 5);                            // the older view's late release
+  EXPECT_TRUE(log_.contains("⚠️ Camera 0 runs a newer open; release ignored."));
+  EXPECT_TRUE(camera->streaming());
+  manager_->release(0, 7);
+  EXPECT_FALSE(camera->streaming());
+}
+
 // Catches release of an unknown number disturbing the cameras that are open.
 TEST_F(CameraManagerTest, ReleaseOfAnUnknownNumberOnlyWarns) {
   auto camera = addHd("cam", kRed);

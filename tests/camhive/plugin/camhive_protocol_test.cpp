@@ -201,8 +201,12 @@ TEST_F(CamhiveProtocolTest, OpenCaptureRelease) {
   const MethodReply first = call("captureFrame", cam(1));
   ASSERT_TRUE(first.value.is<EncodableMap>());
   const EncodableMap& frame = *first.value.get<EncodableMap>();
-  EXPECT_EQ(frame.size(), 4u);
+  EXPECT_EQ(frame.size(), 6u);
   EXPECT_EQ(frame.at("width"), EncodableValue(640));
+  // The frame's capture instant (monotonic nanoseconds) and number ride along.
+  ASSERT_TRUE(frame.at("captureTimeNs").is<std::int64_t>());
+  EXPECT_GT(*frame.at("captureTimeNs").get<std::int64_t>(), 0);
+  EXPECT_EQ(frame.at("sequence"), EncodableValue(std::int64_t(0)));
   EXPECT_EQ(frame.at("height"), EncodableValue(480));
   EXPECT_EQ(frame.at("camNum"), EncodableValue(1));
   ASSERT_TRUE(frame.at("rgbData").is<Bytes>());
@@ -212,6 +216,16 @@ TEST_F(CamhiveProtocolTest, OpenCaptureRelease) {
   EXPECT_TRUE(call("releaseCamera", cam(1)).value.isNull());
   EXPECT_TRUE(log_.contains("✅ Camera 1 released."));
   EXPECT_TRUE(call("captureFrame", cam(1)).value.isNull());
+  EXPECT_FALSE(held(0));
+
+  // Opens and releases naming their request: a release with another token is ignored.
+  EncodableMap tagged = open(0, 2);
+  tagged["token"] = std::int64_t(41);
+  EXPECT_EQ(call("openCamera", tagged).value, EncodableValue(true));
+  EXPECT_TRUE(call("releaseCamera", EncodableMap{{"camNum", 2}, {"token", std::int64_t(40)}})
+                  .value.isNull());
+  EXPECT_TRUE(held(0)) << "a stale release keeps the newer open";
+  call("releaseCamera", EncodableMap{{"camNum", 2}, {"token", std::int64_t(41)}});
   EXPECT_FALSE(held(0));
 }
 

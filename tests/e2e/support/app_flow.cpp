@@ -116,6 +116,8 @@ AppFlow::AppFlow(const Options& options) {
   cams.cameras = options.syntheticCameras;
   cams.seed = options.cameraSeed;
   cams.manualClock = true;
+  // Frames are stamped on the virtual clock the race clock runs on.
+  cams.clock = [&scheduler] { return scheduler.steadyNow(); };
   cams.noSignalChance = options.noSignalChance;
   backend_ = std::make_shared<camhive::SyntheticBackend>(cams);
   std::shared_ptr<camhive::CaptureBackend> devices = backend_;

@@ -1,5 +1,7 @@
 #include "app/pages/parts/cam/cam_control.h"
 
+#include "app/pages/parts/cam/gate_rules.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -68,4 +70,16 @@ void CamControl::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidg
                     Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("TIME:"));
   painter->drawText(QRectF(lapTarget_->x(), y, CamNumber::kWidth, labelHeight_),
                     Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("LAP:"));
+  // The shortest lap that counts: a start/finish passage sooner is recorded as short.
+  QFont small = labelFont();
+  small.setPixelSize(std::max(10, small.pixelSize() * 2 / 3));
+  painter->setFont(small);
+  painter->drawText(QRectF(lapTarget_->x(), lapTarget_->y() + CamNumber::kHeight, CamNumber::kWidth,
+                           labelHeight_),
+                    Qt::AlignHCenter | Qt::AlignTop, minLapText());
+}
+
+QString CamControl::minLapText() {
+  return QStringLiteral("MIN LAP %1 s")
+      .arg(double(GateRules::minLapTime().count()) / 1e9, 0, 'f', 1);
 }

@@ -28,6 +28,9 @@ CamNumber::CamNumber(QGraphicsItem* parent)
   wrapper_ = new CardScaleFactory(
       QSizeF(kWidth, kHeight), [this] { onTap(); }, this);
   wrapper_->setChild(new Face(*this));
+  // The target shown is the target used: a new page starts at its own figure, not at the last
+  // tap of an earlier race.
+  MyConsts::lapCount() = value_;
   scope_.adopt(EventManager::eventBus().on<CamControlEvent>(
       [this](const CamControlEvent& e) { onCamControl(e.type); }));
 }

@@ -42,7 +42,7 @@ void CamTimeLine::onCamControl(ControlType type) {
 
 void CamTimeLine::start() {
   if (clock_->running()) return;
-  clock_->start(scope_.scheduler().now());
+  clock_->start(scope_.scheduler().steadyNow());
   hasTimer_ = true;
   timer_.cancel();
   timer_ = scope_.every(kTick, [this] { tick(); });
@@ -50,7 +50,7 @@ void CamTimeLine::start() {
 
 void CamTimeLine::pause() {
   if (!clock_->running()) return;
-  clock_->pause(scope_.scheduler().now());
+  clock_->pause(scope_.scheduler().steadyNow());
   timer_.cancel();
 }
 
@@ -65,7 +65,7 @@ void CamTimeLine::reset() {
 }
 
 void CamTimeLine::tick() {
-  const QString text = RaceClock::format(clock_->elapsed(scope_.scheduler().now()));
+  const QString text = RaceClock::format(clock_->elapsed(scope_.scheduler().steadyNow()));
   if (text == text_) return;
   engine::logFrequent(QStringLiteral("newFormattedTime: %1======%2").arg(text).arg(kTick.count()));
   text_ = text;

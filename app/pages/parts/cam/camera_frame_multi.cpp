@@ -8,6 +8,7 @@
 #include "app/pages/parts/asset_image.h"
 #include "app/pages/parts/cam/cam_user_header.h"
 #include "app/pages/parts/cam/frame_painter.h"
+#include "app/pages/parts/cam/race_clock.h"
 #include "app/pages/parts/cam/scaled_asset.h"
 #include "app/untils/card_sacle_factory.h"
 #include "app/untils/fonts.h"
@@ -31,10 +32,11 @@ QString describe(const std::shared_ptr<UserVo>& user) {
   return user ? QStringLiteral("UserVo(%1)").arg(user->nickname) : QStringLiteral("null");
 }
 
-// Releases camera `cam` for a view that no longer exists (or closed before it opened).
-void releaseOrphan(int cam) {
+// Releases camera `cam` for a view that no longer exists (or closed before it opened); only the
+// open that request `token` made, never a newer view's.
+void releaseOrphan(int cam, std::uint64_t token) {
   try {
-    if (app::AppContext::exists()) Camhive().release(cam);
+    if (app::AppContext::exists()) Camhive().releaseTagged(cam, token);
   } catch (const std::exception& e) {
     engine::logText(QStringLiteral("Error: ") + e.what());
   }
@@ -104,13 +106,24 @@ class CameraFrameMulti::Face : public QGraphicsItem {
   CamUserHeader* header_;
 };
 
+namespace {
+
+std::shared_ptr<const RaceClock> ownClock(engine::Scheduler& scheduler) {
+  auto clock = std::make_shared<RaceClock>();
+  clock->start(scheduler.steadyNow());
+  return clock;
+}
+
+}  // namespace
+
 CameraFrameMulti::CameraFrameMulti(int camIndex, std::shared_ptr<UserVo> user, QThreadPool* pool,
-                                   QGraphicsItem* parent)
+                                   QGraphicsItem* parent, std::shared_ptr<const RaceClock> clock)
     : QGraphicsObject(parent),
       camIndex_(camIndex),
       user_(std::move(user)),
       scope_(app::AppContext::current().scheduler()),
-      gates_(user_, scope_),
+      clock_(clock ? std::move(clock) : ownClock(scope_.scheduler())),
+      gates_(user_, scope_, clock_),
       // Each view starts on the device of its own position, so three cameras show three pictures
       // without a tap (a device serves one view at a time); a tap still cycles through them all.
       deviceIndex_(std::max(0, camIndex)) {
@@ -126,6 +139,8 @@ CameraFrameMulti::CameraFrameMulti(int camIndex, std::shared_ptr<UserVo> user, Q
   _startCamera();
   scope_.adopt(EventManager::eventBus().on<CamControlEvent>(
       [this](const CamControlEvent& e) { onCamControl(e.type); }));
+  // A passage whose marker was last seen just before the camera stalled still ends.
+  scope_.every(kFlushEvery, [this] { gates_.flush(scope_.scheduler().steadyNow() - kFlushLag); });
 }
 
 CameraFrameMulti::~CameraFrameMulti() {
@@ -161,25 +176,30 @@ void CameraFrameMulti::_startCamera() {
                           .arg(camIndex_));
       auto alive = alive_;
       const int cam = camIndex_;
-      camhive_.open(camIndex_, deviceIndex_, [this, alive, cam](CamhiveResult<bool> opened) {
-        // A camera that opens after its view closed or went is given back at once.
-        if (alive->cancelled || closed_) {
-          if (opened.ok() && opened.value()) releaseOrphan(cam);
-          return;
-        }
-        try {
-          if (!opened.value()) {
-            engine::logText(QStringLiteral("Failed to open the camera."));
-            return;
-          }
-          cameraOpen_ = true;
-          capturing_ = true;
-          // One loop per view: a re-open while the loop runs keeps that loop.
-          if (!loop_.active()) _captureFrames();
-        } catch (const std::exception& e) {
-          engine::logText(QStringLiteral("Error initializing camera: ") + e.what());
-        }
-      });
+      const std::uint64_t token = CamhivePlatform::newOpenToken();
+      camhive_.openTagged(
+          camIndex_, deviceIndex_, token, [this, alive, cam, token](CamhiveResult<bool> opened) {
+            // A camera that opens after its view closed or went is given back at once; the token
+            // makes sure it is this open that is given back, not a newer page's.
+            if (alive->cancelled || closed_) {
+              if (opened.ok() && opened.value()) releaseOrphan(cam, token);
+              return;
+            }
+            try {
+              if (!opened.value()) {
+                engine::logText(QStringLiteral("Failed to open the camera."));
+                return;
+              }
+              // A failed re-open leaves the earlier open (and its token) in place.
+              openToken_ = token;
+              cameraOpen_ = true;
+              capturing_ = true;
+              // One loop per view: a re-open while the loop runs keeps that loop.
+              if (!loop_.active()) _captureFrames();
+            } catch (const std::exception& e) {
+              engine::logText(QStringLiteral("Error initializing camera: ") + e.what());
+            }
+          });
     } catch (const std::exception& e) {
       engine::logText(QStringLiteral("Error initializing camera: ") + e.what());
     }
@@ -228,8 +248,25 @@ void CameraFrameMulti::onFrame(CamhiveFrame frame) {
     engine::logText(QStringLiteral("Error: ") + QString::fromStdString(error));
     return;
   }
+  if (frame.sequence >= 0) {
+    // The same frame again (same number, same instant): the camera has not delivered since.
+    if (frame.sequence == lastFrameNumber_ && frame.captureTimeNs == lastFrameTimeNs_) {
+      ++framesRepeated_;
+      return;
+    }
+    // Numbers only rise within a session; a camera opened again counts from anew.
+    if (lastFrameNumber_ >= 0 && frame.sequence > lastFrameNumber_ + 1)
+      framesMissed_ += frame.sequence - lastFrameNumber_ - 1;
+    lastFrameNumber_ = frame.sequence;
+    lastFrameTimeNs_ = frame.captureTimeNs;
+  }
   const bool detect = gates_.detecting();
-  if (!worker_->submit(std::move(frame.rgbData), frame.width, frame.height, detect)) {
+  // Frames without a capture instant (an older plug-in) are timed on arrival.
+  const engine::SteadyTime captured = frame.captureTimeNs > 0
+                                          ? engine::SteadyTime(frame.captureTimeNs)
+                                          : scope_.scheduler().steadyNow();
+  if (!worker_->submit(std::move(frame.rgbData), frame.width, frame.height, detect, captured,
+                       frame.sequence)) {
     ++framesDropped_;
     return;
   }
@@ -259,7 +296,11 @@ void CameraFrameMulti::onVisionResult(VisionResult result) {
   face_->update();
   if (!result.detected || result.error != VisionError::none) return;
   ++framesDetected_;
-  gates_.onIds(result.ids);
+  std::vector<MarkerRead> reads;
+  reads.reserve(result.markers.size());
+  for (const DetectedMarker& marker : result.markers)
+    reads.push_back(MarkerRead{marker.id, marker.side()});
+  gates_.onFrame(result.captureTime, reads);
 }
 
 void CameraFrameMulti::onTap() {
@@ -280,6 +321,14 @@ void CameraFrameMulti::close() {
   if (closed_) return;
   closed_ = true;
   if (!user_) return;
+  engine::logLine("cameraFrames", QStringLiteral("camera %1: %2 shown, %3 read, %4 dropped busy, "
+                                                 "%5 never fetched, %6 fetched twice")
+                                      .arg(camIndex_)
+                                      .arg(framesShown_)
+                                      .arg(framesDetected_)
+                                      .arg(framesDropped_)
+                                      .arg(framesMissed_)
+                                      .arg(framesRepeated_));
   if (worker_) worker_->close();
   _stopCamera();
   scope_.close();
@@ -290,7 +339,7 @@ void CameraFrameMulti::_stopCamera() {
   loop_.cancel();
   if (!cameraOpen_) return;
   auto alive = alive_;
-  camhive_.release(camIndex_, [this, alive](CamhiveResult<void>) {
+  camhive_.releaseTagged(camIndex_, openToken_, [this, alive](CamhiveResult<void>) {
     if (alive->cancelled) return;
     cameraOpen_ = false;
     picture_ = QImage();

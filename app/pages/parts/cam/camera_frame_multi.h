@@ -11,6 +11,7 @@
 #include "engine/core/scope.h"
 
 class CardScaleFactory;
+class RaceClock;
 class QThreadPool;
 class UserVo;
 class VisionWorker;
@@ -21,8 +22,10 @@ struct VisionResult;
 /// through the plug-in client, fetches the newest frame every 33 ms (15 ms retry while a fetch is
 /// under way), and hands each frame to its vision worker, which converts it and — while timing is
 /// on and the pilot has not finished — detects markers off the UI thread. The finished picture is
-/// shown and the gate rules run on its ids here, in frame order. A frame that arrives while the
-/// previous one is still being converted is dropped.
+/// shown and the gate rules run on its markers and capture instant here, in frame order. A frame
+/// that arrives while the previous one is still being converted is dropped and counted; frames the
+/// camera captured between two fetches (their numbers skipped) are counted as missed, and a frame
+/// fetched twice is read once.
 ///
 /// One polling loop per view: re-opening after a tap reuses the running loop. Closing (the page
 /// closing, or the finish control) ends the loop, stops the worker and releases the camera; nothing
@@ -38,8 +41,15 @@ class CameraFrameMulti : public QGraphicsObject {
 
   /// `pool`, when given, runs the vision work (it must outlive the view); otherwise the view's
   /// worker has a thread of its own.
+  /// `clock` is the race clock crossings are timed on (the page's); without one the view keeps
+  /// its own, running from its creation.
   CameraFrameMulti(int camIndex, std::shared_ptr<UserVo> user, QThreadPool* pool = nullptr,
-                   QGraphicsItem* parent = nullptr);
+                   QGraphicsItem* parent = nullptr,
+                   std::shared_ptr<const RaceClock> clock = nullptr);
+  /// How often open passages are checked for a gap that ran out while no frame came, and how far
+  /// behind now they are checked (frames still being read may yet extend them).
+  static constexpr engine::Millis kFlushEvery{100};
+  static constexpr engine::Millis kFlushLag{150};
   ~CameraFrameMulti() override;
 
   /// The light frame picture of camera index `camIndex`.
@@ -79,6 +89,10 @@ class CameraFrameMulti : public QGraphicsObject {
   long long framesDetected() const { return framesDetected_; }
   /// Frames dropped because the previous one was still being converted.
   long long framesDropped() const { return framesDropped_; }
+  /// Frames the camera captured that were never fetched (gaps in its frame numbers).
+  long long framesMissed() const { return framesMissed_; }
+  /// Fetches that brought the frame already fetched (polled faster than the camera delivers).
+  long long framesRepeated() const { return framesRepeated_; }
   /// Polling cycles run (each fetches once, or retries while a fetch is under way).
   long long pollCycles() const { return pollCycles_; }
 
@@ -92,6 +106,7 @@ class CameraFrameMulti : public QGraphicsObject {
   int camIndex_;
   std::shared_ptr<UserVo> user_;
   engine::Scope scope_;
+  std::shared_ptr<const RaceClock> clock_;
   GateRules gates_;
   Camhive camhive_;
   std::unique_ptr<VisionWorker> worker_;
@@ -112,4 +127,9 @@ class CameraFrameMulti : public QGraphicsObject {
   long long framesDetected_ = 0;
   long long framesDropped_ = 0;
   long long pollCycles_ = 0;
+  long long framesMissed_ = 0;
+  long long framesRepeated_ = 0;
+  std::int64_t lastFrameNumber_ = -1;
+  std::int64_t lastFrameTimeNs_ = 0;
+  std::uint64_t openToken_ = 0;  // the open request the camera under our number answers to
 };

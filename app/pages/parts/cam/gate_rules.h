@@ -6,29 +6,46 @@
 #include <vector>
 
 #include "app/managers/event_manager.h"
+#include "app/pages/parts/cam/gate_passages.h"
+#include "app/pages/parts/cam/lap_counter.h"
 #include "engine/core/scope.h"
 
+class RaceClock;
 class UserVo;
 
-/// The marker-to-gate rules of one camera view, run on the UI thread on the ids of each detected
-/// frame, in frame order.
+/// One marker read in a frame: its id and its mean side in pixels.
+struct MarkerRead {
+  int id = -1;
+  double side = 0;
+};
+
+/// The timing rules of one camera view (one pilot), run on the UI thread on each detected frame,
+/// in frame order, with the frame's capture instant.
 ///
-/// The first id the detector reports is looked up in the gate table; a known gate fires
-/// ArucoEvent (every frame, repeats included). A gate counts once until another gate or a race
-/// control intervenes: only then a sound plays. At gate "1" the pilot's `lapNum`, as the track map
-/// has counted it for this crossing, picks the sound: the first passage, a lap gate, or — once the
-/// lap target is reached — the finish, after which this pilot's detection is off until the next
-/// start. Gate sounds share a 2 s cooling; the finish sound plays at once.
+/// Every marker of the gate table in a frame is followed (several gates may be in view at once);
+/// the frames that show one gate make one passage (GatePassages), reported once with its crossing
+/// instant. The crossing is converted to race time on the race clock, which knows its pauses, and
+/// handed to the pilot's LapCounter: laps are counted only at start/finish passages and timed at
+/// their crossings. Each passage fires ArucoEvent once (the track map follows it) and
+/// GatePassageEvent (the race record journals it); each counted lap sets the pilot's `lapNum` and
+/// fires LapCountedEvent. Sounds: the holeshot plays "FristMarker", other gates and laps
+/// "Marker" (sharing a 2 s cooling), the lap that reaches the target "CompleteSound" at once,
+/// after which this pilot's detection is off until the next start.
 class GateRules {
  public:
   static constexpr engine::Millis kCooling{2000};
 
-  /// `scope` owns the cooling timer (the view's scope).
-  GateRules(std::shared_ptr<UserVo> user, engine::Scope& scope);
+  /// `scope` owns the cooling timer (the view's scope); `clock` is the page's race clock.
+  GateRules(std::shared_ptr<UserVo> user, engine::Scope& scope,
+            std::shared_ptr<const RaceClock> clock,
+            GatePassages::Settings passages = passageSettings());
 
-  /// Runs the rules on one frame's ids (detector order).
-  void onIds(const std::vector<int>& ids);
-  /// start: detection on again for this pilot; stop, restart: the last gate is forgotten.
+  /// One detected frame captured at `captureTime` with the markers read in it.
+  void onFrame(engine::SteadyTime captureTime, const std::vector<MarkerRead>& markers);
+  /// Reports passages whose gap ran out by `now` though no frame came (a stalled camera).
+  void flush(engine::SteadyTime now);
+  /// start: the lap target is taken and detection is on again for this pilot; stop: open
+  /// passages end; restart: passages and laps are forgotten.
   void onCamControl(ControlType type);
 
   /// Detection runs for this pilot: not finished and timing switched on.
@@ -36,15 +53,27 @@ class GateRules {
   bool finished() const { return finished_; }
   const std::optional<QString>& lastGate() const { return lastGate_; }
   bool soundCooling() const { return soundCooling_; }
+  const LapCounter& laps() const { return laps_; }
+  const GatePassages& passages() const { return passages_; }
+
+  /// The smallest lap time counted (shorter start/finish passages are flagged "short").
+  static std::chrono::nanoseconds minLapTime();
+  static void setMinLapTime(std::chrono::nanoseconds minLap);
+  /// How passages are merged (the gap allowance) for views made from now on.
+  static GatePassages::Settings passageSettings();
+  static void setPassageSettings(GatePassages::Settings settings);
 
  private:
-  void startGate();
-  void marker();
-  void fristMarker();
+  void onPassages(const std::vector<GatePassage>& ended);
+  void onPassage(const GatePassage& passage);
   void playCooled(const QString& sound);
+  LapCounter::Settings lapSettings() const;
 
   std::shared_ptr<UserVo> user_;
   engine::Scope* scope_;
+  std::shared_ptr<const RaceClock> clock_;
+  GatePassages passages_;
+  LapCounter laps_;
   bool finished_ = false;
   std::optional<QString> lastGate_;
   bool soundCooling_ = false;

@@ -1,6 +1,7 @@
 #include "app/pages/parts/cam/path_animation.h"
 
 #include <cmath>
+#include <utility>
 
 #include "app/app_context.h"
 #include "app/models/vos/aruco_vo.h"
@@ -34,6 +35,7 @@ PathAnimation::PathAnimation(std::shared_ptr<UserVo> user, const QPainterPath& p
   auto& bus = EventManager::eventBus();
   scope_.adopt(bus.on<TrackMoveEvent>([this](const TrackMoveEvent& e) { onTrackMove(e.type); }));
   scope_.adopt(bus.on<ArucoEvent>([this](const ArucoEvent& e) { onAruco(e); }));
+  scope_.adopt(bus.on<LapCountedEvent>([this](const LapCountedEvent& e) { onLapCounted(e); }));
   tickSub_ = controller_->addListener([this] { onTick(); });
   statusSub_ = controller_->addStatusListener([this](engine::AnimationStatus s) { onStatus(s); });
 }
@@ -87,20 +89,17 @@ void PathAnimation::onTick() {
 
 void PathAnimation::onStatus(engine::AnimationStatus status) {
   if (status != engine::AnimationStatus::Completed || value() != 1.0) return;
+  // The end of the lap on the map is only a picture: laps are counted at start/finish passages.
   controller_->reset();
-  if (lapCountedAtGate_)
-    lapCountedAtGate_ = false;
-  else if (laps_ < MyConsts::lapCount())
-    countLap();
   currentIndex_ = 0;
 }
 
-void PathAnimation::countLap() {
-  ++laps_;
-  if (!user_) return;
-  user_->lapNum = laps_;
+void PathAnimation::onLapCounted(const LapCountedEvent& event) {
+  if (!user_ || event.user != user_ || pointCount() == 0) return;
+  laps_ = event.lap;
   updateProgress();
-  EventManager::eventBus().fire(LapCountedEvent{user_, laps_, MyConsts::lapCount()});
+  // The pilot crossed the finish line: the mark runs to the end of the lap.
+  _fastForward(pointCount());
 }
 
 void PathAnimation::onAruco(const ArucoEvent& event) {
@@ -119,21 +118,19 @@ void PathAnimation::onAruco(const ArucoEvent& event) {
     } else if (running && currentIndex_ <= 1) {
       // Gate "1" still in view just after the start: back to the start gate.
       _fastForward(1);
-    } else if (currentIndex_ < n) {
-      // Seen again once the mark has left the start (running past gate "2", or waiting): the
-      // pilot crossed the finish line, so the lap counts now, before the camera view reads the
-      // laps for this crossing; the mark then runs to the end of the lap.
-      countLap();
-      lapCountedAtGate_ = true;
-      _fastForward(n);
     }
+    // Later start/finish passages move the mark when they count a lap (LapCountedEvent).
     return;
   }
   if (*gate <= n - 1) _fastForward(*gate);
 }
 
 void PathAnimation::_fastForward(int k) {
-  if (fastForwarding_) return;
+  if (fastForwarding_) {
+    // One jump at a time: the latest gate is where the mark goes once this one lands.
+    pendingJump_ = k;
+    return;
+  }
   const int n = pointCount();
   currentIndex_ = k;
   fastForwarding_ = true;
@@ -144,6 +141,10 @@ void PathAnimation::_fastForward(int k) {
   controller_->animateTo(jumpTarget_, kJump, engine::curves::easeInOutSine(), [this, n] {
     if (currentIndex_ == n) currentIndex_ = 0;
     fastForwarding_ = false;
+    if (const int next = std::exchange(pendingJump_, 0); next > 0) {
+      _fastForward(next);
+      return;
+    }
     controller_->forward();
   });
 }
@@ -161,10 +162,11 @@ void PathAnimation::onTrackMove(ControlType type) {
       controller_->stop();
       // A jump cut short would otherwise leave every later gate ignored.
       fastForwarding_ = false;
+      pendingJump_ = 0;
       break;
     case ControlType::restart:
       fastForwarding_ = false;
-      lapCountedAtGate_ = false;
+      pendingJump_ = 0;
       currentIndex_ = 0;
       laps_ = 0;
       if (user_) {

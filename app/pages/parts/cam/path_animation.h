@@ -13,14 +13,17 @@
 class UserHeaderOnly;
 class UserVo;
 
-/// One pilot's avatar on the track map, and that pilot's lap bookkeeping.
+/// One pilot's avatar on the track map: it shows progress and follows the counted passages; it
+/// never counts a lap.
 ///
 /// The controller runs 0 → 1 over one lap (N track points × 1.5 s). The avatar runs ahead only up
-/// to the next gate's point and waits there (the waiting rule) until the pilot's camera sees that
-/// gate or a later one, which jumps it there in 300 ms and lets it run on. Reaching 1.0 ends a
-/// lap: the lap count rises (a counted lap, announced with LapCountedEvent) and the avatar waits
-/// at the start for gate "1". Once the lap target is reached, gate events are ignored until a
-/// restart. The pilot's `raceTime` is kept at `lapNum` + the lap fraction for the ranking.
+/// to the next gate's point and waits there (the waiting rule) until the pilot's camera passes
+/// that gate or a later one (ArucoEvent, once per passage), which jumps it there in 300 ms and
+/// lets it run on; a jump asked for while one is under way follows when it lands. A counted lap
+/// (LapCountedEvent) runs it to the end of the lap; reaching 1.0 without one (a crash after the
+/// last gate) only brings it back to the start. Once the lap target is reached, gate events are
+/// ignored until a restart. The pilot's `raceTime` is kept at `lapNum` + the lap fraction for the
+/// ranking.
 class PathAnimation : public QGraphicsObject {
   Q_OBJECT
  public:
@@ -36,6 +39,7 @@ class PathAnimation : public QGraphicsObject {
 
   // Rules.
   void onAruco(const ArucoEvent& event);
+  void onLapCounted(const struct LapCountedEvent& event);
   void onTrackMove(ControlType type);
   /// Measures a new path.
   void setPath(const QPainterPath& path);
@@ -58,7 +62,6 @@ class PathAnimation : public QGraphicsObject {
   void onTick();
   void onStatus(engine::AnimationStatus status);
   void _fastForward(int k);
-  void countLap();
   void updateProgress();
   void placeAvatar();
   int pointCount() const { return int(trackPoints_.size()); }
@@ -73,7 +76,7 @@ class PathAnimation : public QGraphicsObject {
   UserHeaderOnly* avatar_;
   int currentIndex_ = 0;
   bool fastForwarding_ = false;
-  bool lapCountedAtGate_ = false;  // the lap being finished was counted when gate "1" was seen
+  int pendingJump_ = 0;  // the gate to jump to once the jump under way lands (0: none)
   double jumpTarget_ = 0;
   int laps_ = 0;
 };

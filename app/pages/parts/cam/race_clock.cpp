@@ -2,25 +2,44 @@
 
 #include <algorithm>
 
-void RaceClock::start(engine::Millis now) {
+using std::chrono::nanoseconds;
+
+void RaceClock::start(engine::SteadyTime now) {
   if (running_) return;
   running_ = true;
-  startedAt_ = now - elapsed_;
+  intervals_.push_back({now, now, elapsed_});
 }
 
-void RaceClock::pause(engine::Millis now) {
+void RaceClock::pause(engine::SteadyTime now) {
   if (!running_) return;
-  elapsed_ = now - startedAt_;
+  Interval& open = intervals_.back();
+  open.to = std::max(now, open.from);
+  elapsed_ = open.raceTimeAtFrom + (open.to - open.from);
   running_ = false;
 }
 
 void RaceClock::reset() {
   running_ = false;
-  elapsed_ = engine::Millis(0);
+  intervals_.clear();
+  elapsed_ = nanoseconds(0);
 }
 
-engine::Millis RaceClock::elapsed(engine::Millis now) const {
-  return running_ ? now - startedAt_ : elapsed_;
+engine::Millis RaceClock::elapsed(engine::SteadyTime now) const {
+  nanoseconds race = elapsed_;
+  if (running_) {
+    const Interval& open = intervals_.back();
+    race = open.raceTimeAtFrom + std::max(nanoseconds(0), now - open.from);
+  }
+  return std::chrono::duration_cast<engine::Millis>(race);
+}
+
+std::optional<nanoseconds> RaceClock::raceTimeAt(engine::SteadyTime t) const {
+  for (std::size_t i = 0; i < intervals_.size(); ++i) {
+    const Interval& in = intervals_[i];
+    const bool open = running_ && i + 1 == intervals_.size();
+    if (t >= in.from && (open || t <= in.to)) return in.raceTimeAtFrom + (t - in.from);
+  }
+  return std::nullopt;
 }
 
 QString RaceClock::format(engine::Millis elapsed) {

@@ -1,0 +1,121 @@
+#include "app/pages/parts/cam/gate_passages.h"
+
+#include <algorithm>
+
+namespace {
+
+// Sightings used for the fit: the most recent ones carry the crossing.
+constexpr std::size_t kFitSamples = 10;
+
+}  // namespace
+
+engine::SteadyTime GatePassages::Open::deadline(const Settings& settings) const {
+  return std::max(lastSeen, crossing) + settings.gapAllowance;
+}
+
+std::pair<engine::SteadyTime, bool> GatePassages::estimateCrossing(
+    const std::vector<Sample>& samples, engine::SteadyTime maxLead) {
+  if (samples.empty()) return {engine::SteadyTime(0), false};
+  const engine::SteadyTime last = samples.back().time;
+  const std::size_t from = samples.size() > kFitSamples ? samples.size() - kFitSamples : 0;
+  // Weighted least squares of y = 1/side over t (seconds before the last sighting). A side's
+  // error is about a pixel whatever its size, so the error of 1/side falls as 1/side²: weights
+  // side⁴ let the large, near sightings decide.
+  double sw = 0, st = 0, sy = 0, stt = 0, sty = 0;
+  int used = 0;
+  for (std::size_t i = from; i < samples.size(); ++i) {
+    const Sample& s = samples[i];
+    if (s.side <= 1) continue;
+    const double t = engine::toSeconds(s.time - last);
+    const double y = 1.0 / s.side;
+    const double w = s.side * s.side * s.side * s.side;
+    sw += w;
+    st += w * t;
+    sy += w * y;
+    stt += w * t * t;
+    sty += w * t * y;
+    ++used;
+  }
+  const double det = sw * stt - st * st;
+  if (used < 2 || det <= 0) return {last, false};
+  const double slope = (sw * sty - st * sy) / det;
+  const double intercept = (sy - slope * st) / sw;
+  if (slope >= 0 || intercept <= 0) return {last, false};  // not coming closer
+  const double lead = -intercept / slope;                  // seconds after the last sighting
+  const engine::SteadyTime crossing = last + std::min(engine::fromSeconds(lead), maxLead);
+  return {crossing, true};
+}
+
+std::vector<GatePassage> GatePassages::onFrame(engine::SteadyTime captureTime,
+                                               const std::vector<GateSighting>& sightings) {
+  // A gate seen several times in one frame (two boards, a reflection) counts once, at its
+  // largest.
+  std::map<QString, const GateSighting*> largest;
+  for (const GateSighting& s : sightings) {
+    auto& best = largest[s.gate];
+    if (!best || s.side > best->side) best = &s;
+  }
+  for (const auto& [gate, s] : largest) {
+    auto it = open_.find(gate);
+    // A sighting after the gap ran out starts a new passage (the old one is reported below).
+    if (it != open_.end() && captureTime > it->second.deadline(settings_)) continue;
+    if (it == open_.end()) {
+      it = open_.emplace(gate, Open{}).first;
+      it->second.firstSeen = captureTime;
+      it->second.markerId = s->markerId;
+    }
+    Open& open = it->second;
+    open.lastSeen = captureTime;
+    open.samples.push_back({captureTime, s->side});
+    std::tie(open.crossing, open.extrapolated) = estimateCrossing(open.samples, settings_.maxLead);
+  }
+  std::vector<GatePassage> ended = closeExpired(captureTime);
+  // Sightings skipped above (their gate's earlier passage had just expired) open new passages.
+  for (const auto& [gate, s] : largest) {
+    if (open_.count(gate)) continue;
+    Open open;
+    open.firstSeen = open.lastSeen = open.crossing = captureTime;
+    open.markerId = s->markerId;
+    open.samples.push_back({captureTime, s->side});
+    open_.emplace(gate, std::move(open));
+  }
+  return ended;
+}
+
+std::vector<GatePassage> GatePassages::flush(engine::SteadyTime now) {
+  return closeExpired(now);
+}
+
+std::vector<GatePassage> GatePassages::closeAll() {
+  std::vector<GatePassage> ended;
+  for (const auto& [gate, open] : open_) ended.push_back(finish(gate, open));
+  open_.clear();
+  std::sort(ended.begin(), ended.end(),
+            [](const GatePassage& a, const GatePassage& b) { return a.crossing < b.crossing; });
+  return ended;
+}
+
+std::vector<GatePassage> GatePassages::closeExpired(engine::SteadyTime now) {
+  std::vector<GatePassage> ended;
+  for (auto it = open_.begin(); it != open_.end();) {
+    if (now > it->second.deadline(settings_)) {
+      ended.push_back(finish(it->first, it->second));
+      it = open_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  std::sort(ended.begin(), ended.end(),
+            [](const GatePassage& a, const GatePassage& b) { return a.crossing < b.crossing; });
+  return ended;
+}
+
+GatePassage GatePassages::finish(const QString& gate, const Open& open) {
+  return GatePassage{gate,
+                     open.markerId,
+                     open.crossing,
+                     open.firstSeen,
+                     open.lastSeen,
+                     int(open.samples.size()),
+                     open.extrapolated};
+}

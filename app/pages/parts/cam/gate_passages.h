@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QString>
+#include <chrono>
+#include <map>
+#include <vector>
+
+#include "engine/core/steady_time.h"
+
+/// One gate marker read in one frame: which gate, and how big it looked (mean side, pixels).
+struct GateSighting {
+  QString gate;
+  int markerId = -1;
+  double side = 0;
+};
+
+/// One physical passage of a gate: every frame that showed its marker, merged.
+struct GatePassage {
+  QString gate;
+  int markerId = -1;
+  /// When the camera crossed the gate (see GatePassages); never before `lastSeen`.
+  engine::SteadyTime crossing{0};
+  engine::SteadyTime firstSeen{0};
+  engine::SteadyTime lastSeen{0};
+  int sightings = 0;
+  /// The crossing was extrapolated from the marker's growth (otherwise it is the last sighting).
+  bool extrapolated = false;
+};
+
+/// Turns one camera's stream of marker sightings into gate passages.
+///
+/// Consecutive sightings of one gate, with gaps up to `gapAllowance` for frames where its marker
+/// was not read, are one passage, however many frames show it; several gates in view at once are
+/// followed independently. A passage's crossing is estimated from its sightings: the marker's
+/// apparent size grows as 1/distance while the camera flies at it, so 1/side is (nearly) linear in
+/// time and reaches zero when the camera reaches the gate; a weighted straight-line fit (the near,
+/// large sightings weigh most) extrapolates that instant, which falls between frames. It is kept
+/// between the last sighting and `maxLead` after it; without growth it is the last sighting.
+///
+/// A passage ends, and is reported with its crossing, once a frame or `flush` shows its gap ran
+/// out after the later of its last sighting and its estimated crossing; so a marker lost to static
+/// while still far away keeps its passage open until the camera would have reached it.
+/// Times are capture times on the monotonic clock; frames come in capture order.
+class GatePassages {
+ public:
+  struct Settings {
+    engine::SteadyTime gapAllowance = std::chrono::milliseconds(200);
+    engine::SteadyTime maxLead = std::chrono::milliseconds(1500);
+  };
+
+  GatePassages() = default;
+  explicit GatePassages(Settings settings) : settings_(settings) {}
+
+  /// A frame captured at `captureTime` was read and showed `sightings` (possibly none). Returns
+  /// the passages that ended, in crossing order.
+  std::vector<GatePassage> onFrame(engine::SteadyTime captureTime,
+                                   const std::vector<GateSighting>& sightings);
+  /// Ends the passages whose gap ran out by `now` (frames may have stopped coming).
+  std::vector<GatePassage> flush(engine::SteadyTime now);
+  /// Ends every open passage now, with its estimated crossing (timing switched off).
+  std::vector<GatePassage> closeAll();
+  /// Forgets open passages without reporting them (a restart).
+  void reset() { open_.clear(); }
+  bool hasOpen() const { return !open_.empty(); }
+  const Settings& settings() const { return settings_; }
+
+  /// The crossing estimated from sightings (time, side) of one approach; exposed for tests and
+  /// the evaluation tool.
+  struct Sample {
+    engine::SteadyTime time;
+    double side;
+  };
+  static std::pair<engine::SteadyTime, bool> estimateCrossing(const std::vector<Sample>& samples,
+                                                              engine::SteadyTime maxLead);
+
+ private:
+  struct Open {
+    int markerId = -1;
+    std::vector<Sample> samples;  // one per frame, the largest marker of the gate
+    engine::SteadyTime firstSeen{0};
+    engine::SteadyTime lastSeen{0};
+    engine::SteadyTime crossing{0};
+    bool extrapolated = false;
+    engine::SteadyTime deadline(const Settings& settings) const;
+  };
+  std::vector<GatePassage> closeExpired(engine::SteadyTime now);
+  static GatePassage finish(const QString& gate, const Open& open);
+
+  Settings settings_;
+  std::map<QString, Open> open_;
+};

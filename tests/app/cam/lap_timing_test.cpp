@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/pages/parts/cam/gate_passages.h"
+#include "app/pages/parts/cam/lap_counter.h"
+#include "app/pages/parts/cam/race_clock.h"
+
+namespace {
+
+using engine::SteadyTime;
+using std::chrono::milliseconds;
+using std::chrono::nanoseconds;
+
+constexpr double kFps = 30;
+const SteadyTime kOrigin = std::chrono::hours(1);
+
+SteadyTime at(double seconds) {
+  return kOrigin + engine::fromSeconds(seconds);
+}
+double ms(nanoseconds t) {
+  return double(t.count()) / 1e6;
+}
+
+// A gate approach as the synthetic flights fly it: the distance falls linearly from 14 m to
+// 0.4 m over `frames` frames, the marker's side is 400 px·m / distance (rounded to whole pixels
+// when `rounded`); the camera crosses the gate plane (distance 0) at `truth`.
+struct Approach {
+  double startSeconds;
+  int frames;
+  double sideAtOneMetre = 400;
+  bool rounded = true;
+  double distance(int i) const { return 14.0 + (0.4 - 14.0) * double(i) / frames; }
+  double frameTime(int i) const { return startSeconds + i / kFps; }
+  double truth() const { return startSeconds + (14.0 / 13.6) * frames / kFps; }
+  double side(int i) const {
+    const double s = sideAtOneMetre / distance(i);
+    return rounded ? std::round(s) : s;
+  }
+};
+
+// Feeds an approach of gate `gate` (plus empty frames until `until`) and returns the passages.
+std::vector<GatePassage> fly(GatePassages& passages, const Approach& a, const QString& gate,
+                             double until) {
+  std::vector<GatePassage> out;
+  int i = 0;
+  for (double t = a.startSeconds; t < until; t += 1 / kFps, ++i) {
+    std::vector<GateSighting> seen;
+    // The marker is readable from 12 m on (smaller is unreadable).
+    if (i < a.frames && a.distance(i) < 12) seen.push_back({gate, 67, a.side(i)});
+    for (auto& p : passages.onFrame(at(t), seen)) out.push_back(p);
+  }
+  return out;
+}
+
+struct CrossingCase {
+  const char* name;
+  Approach approach;
+  double maxErrorMs;
+};
+
+// Catches a crossing taken at the last sighting or at the end of the gap instead of where the
+// marker's growth puts it: between frames, within a fraction of a frame of the truth.
+TEST(GatePassagesTest, CrossingComesFromTheMarkersGrowth) {
+  const CrossingCase cases[] = {
+      {"fast exact", {10.0, 20, 400, false}, 1},
+      {"slow exact", {10.013, 60, 400, false}, 1},
+      {"fast whole pixels", {10.021, 20}, 8},
+      {"medium whole pixels", {10.007, 36}, 8},
+      {"small board whole pixels", {10.002, 45, 150}, 8},
+  };
+  for (const auto& c : cases) {
+    GatePassages passages;
+    const auto out = fly(passages, c.approach, "1", c.approach.startSeconds + 4);
+    ASSERT_EQ(out.size(), 1u) << c.name;
+    EXPECT_TRUE(out[0].extrapolated) << c.name;
+    const double error = ms(out[0].crossing - at(c.approach.truth()));
+    EXPECT_LE(std::abs(error), c.maxErrorMs) << c.name << ": " << error << " ms";
+    EXPECT_GE(out[0].crossing, out[0].lastSeen) << c.name;
+  }
+}
+
+// Catches one passage split by frames the detector missed, and two passages merged although the
+// marker was gone for longer than the gap allowance.
+TEST(GatePassagesTest, GapsWithinTheAllowanceAreOnePassage) {
+  GatePassages passages;  // 200 ms allowance
+  std::vector<GatePassage> out;
+  auto frame = [&](double t, bool seen) {
+    std::vector<GateSighting> s;
+    if (seen) s.push_back({"2", 21, 0});  // no size: the crossing is the last sighting
+    for (auto& p : passages.onFrame(at(t), s)) out.push_back(p);
+  };
+  // Seen, 150 ms unread, seen again: one passage.
+  for (int i = 0; i < 5; ++i) frame(i / kFps, true);
+  for (int i = 5; i < 10; ++i) frame(i / kFps, false);
+  for (int i = 10; i < 14; ++i) frame(i / kFps, true);
+  for (int i = 14; i < 30; ++i) frame(i / kFps, false);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].sightings, 9);
+  EXPECT_EQ(out[0].crossing, at(13 / kFps)) << "timed at the last sighting, not the gap's end";
+  // 300 ms later the same gate again: a second passage.
+  for (int i = 30; i < 34; ++i) frame(i / kFps, true);
+  for (int i = 34; i < 50; ++i) frame(i / kFps, false);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[1].firstSeen, at(30 / kFps));
+}
+
+// Catches a passage split by a burst of static while the marker is still far away (its growth
+// says the camera is not there yet), and a second gate in view that is lost or merged.
+TEST(GatePassagesTest, StaticBurstsAndTwoGatesInView) {
+  GatePassages passages;
+  const Approach gate1{20.0, 45};
+  const Approach gate2{20.9, 45};  // seen through gate 1, 0.9 s behind it
+  std::vector<GatePassage> out;
+  int i = 0;
+  for (double t = 20.0; t < 24; t += 1 / kFps, ++i) {
+    std::vector<GateSighting> seen;
+    const bool burst = i >= 12 && i < 24;  // 400 ms of static, marker at ~10 m
+    if (!burst && i < gate1.frames && gate1.distance(i) < 12)
+      seen.push_back({"1", 67, gate1.side(i)});
+    const int j = i - 27;
+    if (!burst && j >= 0 && j < gate2.frames && gate2.distance(j) < 12)
+      seen.push_back({"2", 21, gate2.side(j)});
+    for (auto& p : passages.onFrame(at(t), seen)) out.push_back(p);
+  }
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0].gate, "1");
+  EXPECT_EQ(out[1].gate, "2");
+  EXPECT_LE(std::abs(ms(out[0].crossing - at(gate1.truth()))), 8);
+  EXPECT_LE(std::abs(ms(out[1].crossing - at(gate2.truth()))), 8);
+}
+
+// Catches a passage that never ends when the camera stops delivering, or ends at the flush time.
+TEST(GatePassagesTest, FlushEndsAPassageWhenFramesStop) {
+  GatePassages passages;
+  const Approach a{5.0, 30};
+  for (int i = 0; i < a.frames; ++i)
+    if (a.distance(i) < 12)
+      EXPECT_TRUE(passages.onFrame(at(a.frameTime(i)), {{"3", 20, a.side(i)}}).empty());
+  EXPECT_TRUE(passages.flush(at(a.truth() + 0.1)).empty()) << "still within the gap";
+  const auto out = passages.flush(at(a.truth() + 5));
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_LE(std::abs(ms(out[0].crossing - at(a.truth()))), 8);
+  EXPECT_FALSE(passages.hasOpen());
+}
+
+using Kind = PassageOutcome::Kind;
+
+struct Step {
+  const char* gate;
+  double at;
+  Kind kind;
+};
+
+struct LapScript {
+  const char* name;
+  int lapTarget;
+  std::vector<Step> steps;
+  // Laps recorded, as (lap, crossing seconds, flag).
+  std::vector<std::tuple<int, double, LapFlag>> laps;
+  int counted;
+};
+
+std::vector<Step> lapOf(double start, double gap = 2.5) {
+  std::vector<Step> steps;
+  for (int g = 2; g <= 6; ++g) steps.push_back({nullptr, start + gap * (g - 1), Kind::gate});
+  return steps;
+}
+
+// Catches laps counted away from the start/finish gate, counted twice, counted for an unflown
+// lap, a short passage counted, a missed start/finish marker losing the lap, and passages after
+// the finish counted.
+TEST(LapCounterTest, CountsOnlyAtTheStartFinishLine) {
+  const std::vector<Step> gates = {{"2", 3.5, Kind::gate},
+                                   {"3", 6, Kind::gate},
+                                   {"4", 8.5, Kind::gate},
+                                   {"5", 11, Kind::gate},
+                                   {"6", 13.5, Kind::gate}};
+  auto with = [](std::vector<Step> a, const std::vector<Step>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  auto shifted = [&](double by) {
+    std::vector<Step> s = gates;
+    for (auto& step : s) step.at += by;
+    return s;
+  };
+  const LapScript scripts[] = {
+      {"two laps",
+       3,
+       with(with(with({{"1", 1, Kind::holeshot}}, gates), {{"1", 16, Kind::lap}}),
+            with(shifted(15), {{"1", 31.5, Kind::lap}})),
+       {{0, 1, LapFlag::none}, {1, 16, LapFlag::none}, {2, 31.5, LapFlag::none}},
+       2},
+      {"crash after the last gate",
+       3,
+       with({{"1", 1, Kind::holeshot}}, gates),
+       {{0, 1, LapFlag::none}},
+       0},
+      {"circling back through gate 1",
+       3,
+       with(with({{"1", 1, Kind::holeshot}}, gates),
+            {{"1", 16, Kind::lap}, {"1", 18.2, Kind::shortLap}, {"2", 19, Kind::gate}}),
+       {{0, 1, LapFlag::none}, {1, 16, LapFlag::none}, {2, 18.2, LapFlag::shortLap}},
+       1},
+      {"start/finish marker missed",
+       3,
+       with(with(with({{"1", 1, Kind::holeshot}}, gates), {{"1", 16, Kind::lap}}),
+            with(shifted(15), {{"2", 33.5, Kind::gate}})),
+       // Sector to gate 2 is 2.5 s: the missed crossing is placed at 31.0.
+       {{0, 1, LapFlag::none}, {1, 16, LapFlag::none}, {2, 31, LapFlag::estimated}},
+       2},
+      {"finish at the target, then nothing",
+       1,
+       with(
+           with({{"1", 1, Kind::holeshot}}, gates),
+           {{"1", 16, Kind::finished}, {"2", 18, Kind::afterFinish}, {"1", 31, Kind::afterFinish}}),
+       {{0, 1, LapFlag::none}, {1, 16, LapFlag::none}},
+       1},
+      {"holeshot missed",
+       3,
+       with(gates, {{"1", 16, Kind::lap}}),
+       {{0, 0, LapFlag::estimated}, {1, 16, LapFlag::none}},
+       1},
+      {"a gate seen again mid-lap is no new lap",
+       3,
+       {{"1", 1, Kind::holeshot},
+        {"2", 3.5, Kind::gate},
+        {"3", 6, Kind::gate},
+        {"4", 8.5, Kind::gate},
+        {"2", 9.5, Kind::gate},  // across the track
+        {"5", 11, Kind::gate}},
+       {{0, 1, LapFlag::none}},
+       0},
+      {"unknown gates",
+       3,
+       {{"1", 1, Kind::holeshot}, {"7", 2, Kind::unknownGate}, {"x", 3, Kind::unknownGate}},
+       {{0, 1, LapFlag::none}},
+       0},
+  };
+  for (const auto& script : scripts) {
+    LapCounter counter({std::chrono::seconds(5), 6, script.lapTarget});
+    for (const Step& step : script.steps) {
+      const auto outcome = counter.onPassage(step.gate, engine::fromSeconds(step.at));
+      EXPECT_EQ(int(outcome.kind), int(step.kind))
+          << script.name << " gate " << step.gate << " at " << step.at;
+    }
+    ASSERT_EQ(counter.records().size(), script.laps.size()) << script.name;
+    for (std::size_t i = 0; i < script.laps.size(); ++i) {
+      const auto& [lap, crossing, flag] = script.laps[i];
+      const LapRecord& r = counter.records()[i];
+      EXPECT_EQ(r.lap, lap) << script.name << " #" << i;
+      EXPECT_NEAR(double(r.crossing.count()) / 1e9, crossing, 1e-6) << script.name << " #" << i;
+      EXPECT_EQ(int(r.flag), int(flag)) << script.name << " #" << i;
+    }
+    EXPECT_EQ(counter.lapsCounted(), script.counted) << script.name;
+  }
+}
+
+// Catches lap times that are not the difference of crossings.
+TEST(LapCounterTest, LapTimeIsTheDifferenceOfCrossings) {
+  LapCounter counter({std::chrono::seconds(5), 6, 0});
+  counter.onPassage("1", milliseconds(1234));
+  const auto lap = counter.onPassage("1", milliseconds(16789)).laps.at(0);
+  EXPECT_EQ(lap.lapTime, milliseconds(16789 - 1234));
+  EXPECT_EQ(lap.crossing, milliseconds(16789));
+}
+
+// Catches a capture instant converted to race time without its pauses, or a crossing in a pause
+// or before the start given a race time.
+TEST(RaceClockTest, CaptureInstantsConvertExactlyAcrossPauses) {
+  RaceClock clock;
+  EXPECT_FALSE(clock.raceTimeAt(at(1)));
+  clock.start(at(10));
+  clock.pause(at(20));
+  clock.start(at(25));
+  EXPECT_EQ(clock.raceTimeAt(at(12.5)), engine::fromSeconds(2.5));
+  EXPECT_FALSE(clock.raceTimeAt(at(22))) << "in the pause";
+  EXPECT_FALSE(clock.raceTimeAt(at(9.99))) << "before the start";
+  EXPECT_EQ(clock.raceTimeAt(at(26)), engine::fromSeconds(11));
+  EXPECT_EQ(clock.elapsed(at(26)), milliseconds(11000));
+  clock.reset();
+  EXPECT_FALSE(clock.raceTimeAt(at(26)));
+}
+
+}  // namespace
