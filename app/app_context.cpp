@@ -88,7 +88,8 @@ std::shared_ptr<engine::ImageLoader> AppContext::imageLoader() {
     // Pictures go over the service transport: a test that scripts the service scripts pictures.
     engine::ImageLoader::Fetch fetch = [this](const QUrl& url,
                                               engine::ImageLoader::FetchDone done) {
-      engine::ImageLoader::transportFetch(httpTransport())(url, std::move(done));
+      engine::ImageLoader::transportFetch(httpTransport(), settings().maxPictureBytes,
+                                          settings().deadline)(url, std::move(done));
     };
     engine::ImageLoader::Options options;
     options.diskDir = engine::ImageLoader::defaultDiskDir();

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include "engine/net/url_safety.h"
+
 namespace {
 
 HostCommand fail(const QString& text) {
@@ -81,8 +83,19 @@ HostCommand parseHostCommand(const QStringList& arguments, const QProcessEnviron
       "Longest run of frames, in milliseconds (default 200), in which a gate's marker may go "
       "unread within one passage.",
       "ms");
+  const QCommandLineOption insecure(
+      "allow-insecure-service",
+      "Accept plain http for a service or update address on another machine (the secret and "
+      "the update can then be read and changed on the network).");
+  const QCommandLineOption maxJson("max-json-bytes", "Largest service answer taken.", "bytes");
+  const QCommandLineOption maxPicture("max-picture-bytes", "Largest picture taken.", "bytes");
+  const QCommandLineOption maxArchive("max-archive-bytes", "Largest update archive taken.",
+                                      "bytes");
+  const QCommandLineOption deadline("request-deadline-ms",
+                                    "Time one service or picture request may take in all.", "ms");
   parser.addOptions({help, version, fullscreen, screen, serviceUrl, appId, secretFile, language,
-                     defaultPicture, cameras, quitAfter, screenshot, minLap, gateGap});
+                     defaultPicture, cameras, quitAfter, screenshot, minLap, gateGap, insecure,
+                     maxJson, maxPicture, maxArchive, deadline});
   if (!parser.parse(arguments)) return fail(parser.errorText());
   if (parser.isSet(help)) {
     // Without an application object the parser cannot name the program itself.
@@ -130,11 +143,27 @@ HostCommand parseHostCommand(const QStringList& arguments, const QProcessEnviron
                   parser.value(gateGap));
     o.gateGapMs = ms;
   }
+  o.allowInsecureService = parser.isSet(insecure);
   if (parser.isSet(serviceUrl)) {
     const QUrl url(parser.value(serviceUrl), QUrl::StrictMode);
     if (!isWebUrl(url))
       return fail("invalid --service-url (need http:// or https://): " + parser.value(serviceUrl));
+    // Every request carries the application secret in its address.
+    if (!engine::isPrivateTransport(url) && !o.allowInsecureService)
+      return fail("refusing plain http to " + url.host() +
+                  ": the application secret would cross the network readable; use https, or "
+                  "--allow-insecure-service if you must");
     o.serviceUrl = url.toString();
+  }
+  for (const auto& [option, field] :
+       {std::pair{&maxJson, &o.maxJsonBytes}, std::pair{&maxPicture, &o.maxPictureBytes},
+        std::pair{&maxArchive, &o.maxArchiveBytes}, std::pair{&deadline, &o.requestDeadlineMs}}) {
+    if (!parser.isSet(*option)) continue;
+    bool ok = false;
+    const qint64 v = parser.value(*option).toLongLong(&ok);
+    if (!ok || v <= 0)
+      return fail("invalid value for --" + option->names().first() + ": " + parser.value(*option));
+    *field = v;
   }
   for (const auto& [option, field] :
        {std::pair{&appId, &o.appId}, std::pair{&language, &o.language}}) {

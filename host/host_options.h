@@ -23,6 +23,11 @@ struct HostOptions {
   std::optional<int> gateGapMs;         // the gap allowance within one gate passage when set
   /// Save a picture of the window to this file just before quitting (with quitAfterMs).
   QString screenshot;
+  /// Plain http accepted for a service (and update) address that is not on this machine.
+  bool allowInsecureService = false;
+  /// Overrides of the largest answers taken (bytes) and of the whole-request deadline (ms).
+  std::optional<qint64> maxJsonBytes, maxPictureBytes, maxArchiveBytes;
+  std::optional<qint64> requestDeadlineMs;
 };
 
 /// What the command line asks for: run with `options`, or (when they are empty) print `text` and

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QThreadPool>
 #include <QTimer>
 #include <cstdio>
 
@@ -46,5 +47,9 @@ int main(int argc, char** argv) {
       window.close();
     });
   }
-  return application.exec();
+  const int exitCode = application.exec();
+  // Work still running on the shared pool may post to the window's scheduler: it ends before the
+  // window (and the scheduler) does.
+  QThreadPool::globalInstance()->waitForDone();
+  return exitCode;
 }

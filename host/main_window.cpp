@@ -46,6 +46,12 @@ void MainWindow::applySettings(ServiceSettings& settings) const {
   engine::hideInLog(settings.appSecret);
   if (!options_.language.isEmpty()) settings.language = options_.language;
   if (!options_.defaultPicture.isEmpty()) settings.defaultPicture = options_.defaultPicture;
+  settings.allowInsecureService = options_.allowInsecureService;
+  if (options_.maxJsonBytes) settings.maxJsonBytes = *options_.maxJsonBytes;
+  if (options_.maxPictureBytes) settings.maxPictureBytes = *options_.maxPictureBytes;
+  if (options_.maxArchiveBytes) settings.maxArchiveBytes = *options_.maxArchiveBytes;
+  if (options_.requestDeadlineMs)
+    settings.deadline = std::chrono::milliseconds(*options_.requestDeadlineMs);
 }
 
 void MainWindow::start() {

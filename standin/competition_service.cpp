@@ -1,5 +1,8 @@
 #include "competition_service.h"
 
+#include <QByteArray>
+#include <QCryptographicHash>
+
 #include <algorithm>
 #include <climits>
 #include <variant>
@@ -174,7 +177,14 @@ json CompetitionService::configAnswer(const Params& form, bool chinese) {
   if (name == "gp_login") {
     config = {{"allowLogin", login_.settings().closed ? "0" : "1"}};
   } else if (name == "vantorq_forced_upgrade") {
+    // What the download will be, so the client can check the archive it gets.
+    const std::string archive = makeUpdateArchive(updateVersion_);
+    const QByteArray sha =
+        QCryptographicHash::hash(QByteArray::fromStdString(archive), QCryptographicHash::Sha256)
+            .toHex();
     config = {{"appVersion", updateVersion_},
+              {"updateSize", archive.size()},
+              {"updateSha256", sha.toStdString()},
               {"forced", updateForced_ ? "1" : "0"},
               {"updateUrl", origin_ + "/downloads/zelvora_vantorq.zip"},
               {"iosUrl", ""},

@@ -7,7 +7,7 @@
 namespace standin {
 namespace {
 
-constexpr std::array<std::pair<FaultKind, const char*>, 7> kNames{{
+constexpr std::array<std::pair<FaultKind, const char*>, 11> kNames{{
     {FaultKind::None, "none"},
     {FaultKind::Latency, "latency"},
     {FaultKind::Http500, "http500"},
@@ -15,6 +15,10 @@ constexpr std::array<std::pair<FaultKind, const char*>, 7> kNames{{
     {FaultKind::Malformed, "malformed"},
     {FaultKind::WrongTypes, "wrongtypes"},
     {FaultKind::Code, "code"},
+    {FaultKind::Oversize, "oversize"},
+    {FaultKind::Trickle, "trickle"},
+    {FaultKind::Truncated, "truncated"},
+    {FaultKind::RedirectLoop, "redirectloop"},
 }};
 
 }  // namespace
@@ -54,7 +58,8 @@ nlohmann::json FaultTable::describe() const {
   nlohmann::json out = nlohmann::json::object();
   for (const auto& [endpoint, fault] : faults_) {
     nlohmann::json entry{{"kind", faultKindName(fault.kind)}, {"remaining", fault.remaining}};
-    if (fault.kind == FaultKind::Latency) entry["ms"] = fault.latency.count();
+    if (fault.kind == FaultKind::Latency || fault.kind == FaultKind::Trickle)
+      entry["ms"] = fault.latency.count();
     if (fault.kind == FaultKind::Code) {
       entry["code"] = fault.code;
       entry["msg"] = fault.msg;
@@ -84,7 +89,7 @@ std::optional<std::pair<std::string, Fault>> parseFaultSpec(const std::string& f
   }
   Fault fault;
   fault.kind = *kind;
-  if (*kind == FaultKind::Latency) {
+  if (*kind == FaultKind::Latency || (*kind == FaultKind::Trickle && !value.empty())) {
     const auto ms = parseDecimal<int>(value);
     if (!ms || *ms < 0) {
       error = "a latency fault needs its delay in ms, e.g. " + endpoint + ":latency:800";

@@ -9,7 +9,19 @@
 namespace standin {
 
 /// What an injected fault does to the answer of an endpoint.
-enum class FaultKind { None, Latency, Http500, Hang, Malformed, WrongTypes, Code };
+enum class FaultKind {
+  None,
+  Latency,
+  Http500,
+  Hang,
+  Malformed,
+  WrongTypes,
+  Code,
+  Oversize,      // the answer padded past any sane size
+  Trickle,       // the answer one byte every `latency` (default 200 ms)
+  Truncated,     // a length announced, half the body sent, the connection closed
+  RedirectLoop,  // a redirect to the same address, every time
+};
 
 /// One injected fault.
 struct Fault {

@@ -1,6 +1,7 @@
 #include "standin_server.h"
 
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 
 #include "decimal.h"
@@ -12,6 +13,8 @@ namespace {
 using nlohmann::json;
 
 constexpr const char* kJson = "application/json; charset=utf-8";
+// Padding of an oversize answer: past the client's limit for a service answer.
+constexpr size_t kOversizeBytes = size_t(12) << 20;
 constexpr size_t kWorkerThreads = 48;  // held requests must not starve the others
 
 int hexValue(char c) {
@@ -188,11 +191,57 @@ void StandinServer::handleService(const httplib::Request& req, httplib::Response
       res.set_content(body.substr(0, body.size() / 2), kJson);
       return;
     }
+    case FaultKind::Oversize:
+    case FaultKind::Trickle:
+    case FaultKind::Truncated:
+    case FaultKind::RedirectLoop:
+      sendHostile(*fault, service_->answer(endpoint, query, form).dump(), req, res);
+      return;
     default:
       break;
   }
   const bool spoil = kind == FaultKind::WrongTypes;
   sendJson(res, 200, service_->answer(endpoint, query, form, spoil, spoil ? fault->field : ""));
+}
+
+void StandinServer::sendHostile(const Fault& fault, std::string body, const httplib::Request& req,
+                                httplib::Response& res) {
+  switch (fault.kind) {
+    case FaultKind::Oversize:
+      // Still valid JSON: only its size is wrong.
+      body.append(kOversizeBytes, ' ');
+      res.set_content(body, kJson);
+      return;
+    case FaultKind::Trickle: {
+      const auto every = fault.latency.count() > 0 ? fault.latency : std::chrono::milliseconds(200);
+      auto text = std::make_shared<std::string>(std::move(body));
+      res.set_content_provider(text->size(), kJson,
+                               [this, text, every](size_t offset, size_t, httplib::DataSink& sink) {
+                                 // One byte per period until the whole answer went, the client gave
+                                 // up or the server stops.
+                                 if (!stopSignal_.waitFor(every)) return false;
+                                 return sink.write(text->data() + offset, 1);
+                               });
+      return;
+    }
+    case FaultKind::Truncated: {
+      auto text = std::make_shared<std::string>(std::move(body));
+      res.set_content_provider(text->size(), kJson,
+                               [text](size_t offset, size_t, httplib::DataSink& sink) {
+                                 // Half the announced body, then the connection is dropped.
+                                 if (offset > 0) return false;
+                                 return sink.write(text->data(), text->size() / 2);
+                               });
+      return;
+    }
+    case FaultKind::RedirectLoop:
+      res.status = 307;  // keeps the method and body, so the client asks the same thing again
+      res.set_header("Location", req.target);
+      res.set_content("", "text/plain");
+      return;
+    default:
+      return;
+  }
 }
 
 void StandinServer::routeFiles() {

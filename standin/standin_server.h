@@ -32,6 +32,9 @@ class StandinServer {
   void routeFiles();
   void routeAdmin();
   void handleService(const httplib::Request& req, httplib::Response& res);
+  /// Answers `body` the hostile way `fault` names (oversize, trickle, truncated, redirect loop).
+  void sendHostile(const Fault& fault, std::string body, const httplib::Request& req,
+                   httplib::Response& res);
   void runLiveClock();
 
   Options options_;

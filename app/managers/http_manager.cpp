@@ -1,13 +1,16 @@
 #include "app/managers/http_manager.h"
 
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QUrl>
+#include <algorithm>
 
 #include "app/app_context.h"
 #include "app/managers/http_ports.h"
 #include "app/models/service_settings.h"
 #include "engine/core/log.h"
+#include "engine/net/url_safety.h"
 
 namespace {
 
@@ -88,6 +91,14 @@ int& HttpManager::retryCount() {
   return app::AppContext::current().http().retryCount;
 }
 
+engine::Millis HttpManager::retryDelay(int repeat, engine::Millis first, engine::Millis max,
+                                       double random) {
+  double full = double(first.count());
+  for (int i = 1; i < repeat && full < double(max.count()); ++i) full *= 2;
+  full = std::min(full, double(max.count()));
+  return engine::Millis(qint64(full - full / 2 * std::clamp(random, 0.0, 1.0)));
+}
+
 QList<QPair<QByteArray, QByteArray>> HttpManager::getAuthorizationHeader() {
   return {{QByteArray("token"), QByteArray("")}};
 }
@@ -102,10 +113,22 @@ void HttpManager::post(const QString& path, const HttpParams& params, AnswerCall
   const auto& settings = app::AppContext::current().settings();
   engine::HttpRequest request;
   request.url = QUrl(settings.baseUrl + path);
+  // The query carries the application secret: never over plain http off this machine unless
+  // the operator said so.
+  if (!engine::isPrivateTransport(request.url) && !settings.allowInsecureService) {
+    engine::logLine("post refused", "plain http to " + request.url.host() +
+                                        " (use https or --allow-insecure-service)==" + endpoint);
+    if (onAnswer)
+      app::AppContext::current().scheduler().post(
+          [onAnswer = std::move(onAnswer)] { onAnswer(std::nullopt); });
+    return;
+  }
   request.headers = headers;
   request.body = formBody(params);
   request.contentType = "application/x-www-form-urlencoded";
   request.timeout = settings.timeout;
+  request.deadline = settings.deadline;
+  request.maxBytes = settings.maxJsonBytes;
   // An answer that arrives after the application (and this client) went is dropped.
   std::weak_ptr<const int> alive = lifetime_;
   httpClient()->send(request, [alive, path, params, onAnswer = std::move(onAnswer)](
@@ -138,7 +161,15 @@ void HttpManager::onResponse(const QString& path, const HttpParams& params,
   if (retryCount() <= kMaxRetries) {
     engine::logLine("post", QString::number(retryCount()) + "==" + withoutSecret(failure) +
                                 "==" + endpoint + "\n" + kDashes + "\n" + paramsText(params));
-    getInstance().post(path, params, {});
+    auto& context = app::AppContext::current();
+    const engine::Millis delay =
+        retryDelay(retryCount(), context.settings().retryFirstDelay,
+                   context.settings().retryMaxDelay, QRandomGenerator::global()->generateDouble());
+    // A repeat due after the client went is dropped.
+    std::weak_ptr<const int> alive = getInstance().lifetime_;
+    context.scheduler().after(delay, [alive, path, params] {
+      if (!alive.expired()) getInstance().post(path, params, {});
+    });
   } else {
     engine::logLine("post", "gave up after " + QString::number(kMaxRetries) +
                                 " repeats==" + withoutSecret(failure) + "==" + endpoint);

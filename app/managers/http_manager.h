@@ -28,7 +28,8 @@ using HttpAnswer = std::optional<QJsonObject>;
 ///
 /// A transport failure (no connection, time-out, HTTP status outside 200–299) gives the caller an
 /// empty answer at once and, while fewer than 21 failures happened in a row, sends the same
-/// request again; the repeat's answer goes to nobody and a failing repeat starts the next one.
+/// request again after a back-off (retryDelay); the repeat's answer goes to nobody and a failing
+/// repeat starts the next one.
 /// `retryCount` is shared by all requests, so failures of different requests add up, and any
 /// answer sets it back to 0. An answer that is not a JSON object is logged as a format error and
 /// handed over as empty. Nothing is ever cancelled; a silent server ends by the time-out.
@@ -51,6 +52,10 @@ class HttpManager {
 
   /// Failures in a row after which a failed request starts no repeat.
   static constexpr int kMaxRetries = 20;
+  /// Wait before repeat number `repeat` (from 1): `first` doubled per repeat, at most `max`, less
+  /// up to half of it by `random` (0 ≤ random < 1), so failing clients do not repeat in step.
+  static engine::Millis retryDelay(int repeat, engine::Millis first, engine::Millis max,
+                                   double random);
 
   /// The transport every request goes through: the application context's, a Qt Network one
   /// unless another was set there (tests set a scripted one).

@@ -3,6 +3,8 @@
 #include <QString>
 #include <chrono>
 
+#include "engine/net/http_transport.h"
+
 /// Settings of the service client, the data model and the login screens, one set per application
 /// context. There is
 /// no configuration file: these defaults point at the stand-in competition service on loopback,
@@ -25,6 +27,20 @@ class ServiceSettings {
   QString ownershipNotice = defaultOwnershipNotice();
   /// Connect and receive time-out of every request.
   std::chrono::milliseconds timeout{20000};
+  /// Time a whole request may take, however its bytes trickle in.
+  std::chrono::milliseconds deadline = engine::answer_limits::kDeadline;
+  /// Largest answer taken for a service call (JSON), a picture and the update archive.
+  qint64 maxJsonBytes = engine::answer_limits::kJsonBytes;
+  qint64 maxPictureBytes = engine::answer_limits::kPictureBytes;
+  qint64 maxArchiveBytes = engine::answer_limits::kArchiveBytes;
+  /// Wait before the first repeat of a failed request; each further repeat waits twice as long,
+  /// up to `retryMaxDelay`, of which a random part (up to half) is left out so that clients do
+  /// not repeat in step.
+  std::chrono::milliseconds retryFirstDelay{500};
+  std::chrono::milliseconds retryMaxDelay{30000};
+  /// Plain http accepted for service and update addresses on another machine (the operator's
+  /// --allow-insecure-service); otherwise only https or the loopback.
+  bool allowInsecureService = false;
 
   /// `defaultPicture` as a full address.
   QString defaultPictureUrl() const;

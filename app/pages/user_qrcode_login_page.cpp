@@ -9,13 +9,13 @@
 #include "app/managers/http_manager.h"
 #include "app/managers/http_ports.h"
 #include "app/managers/router_manager.h"
+#include "app/models/qr_login_answer.h"
 #include "app/models/service_answer.h"
 #include "app/pages/parts/asset_image.h"
 #include "app/pages/parts/cover_image.h"
 #include "app/pages/parts/soft_shadow.h"
 #include "app/pages/parts/spinner.h"
 #include "app/untils/app_forced_upgrade_data.h"
-#include "app/untils/decimal_int.h"
 #include "app/untils/fonts.h"
 #include "app/untils/img_toast_factory.h"
 #include "app/untils/my_consts.h"
@@ -132,15 +132,13 @@ void UserQrcodeLoginPage::getQrcode() {
           if (!reply.message().isEmpty()) MyConsts::showOkToast(reply.message());
           return retryLater(&UserQrcodeLoginPage::getQrcode);
         }
-        const QJsonObject data = reply.dataOrEmpty();
-        const QJsonValue qrcode = data.value(QStringLiteral("qrcode"));
-        const auto id = parseDecimalInt(data.value(QStringLiteral("id")).toString());
-        if (!qrcode.isString() || !id) {
+        const std::optional<QrLoginCode> code = readQrLoginCode(reply);
+        if (!code) {
           engine::logLine("getQrcode error", QStringLiteral("no QR-code address or id"));
           return retryLater(&UserQrcodeLoginPage::getQrcode);
         }
-        qrcode_ = qrcode.toString();
-        id_ = *id;
+        qrcode_ = code->qrcode;
+        id_ = code->id;
         ++attempt_;
         box_->showPicture(qrcode_);
         pollTimer_.cancel();
@@ -164,18 +162,13 @@ void UserQrcodeLoginPage::checkLogin() {
 void UserQrcodeLoginPage::onPoll(int attempt, const HttpAnswer& answer) {
   // Polls overlap; once one of them ended this attempt, the others' answers are stale.
   if (attempt != attempt_ || !pollTimer_.active()) return;
-  const ServiceAnswer reply("checkLogin", answer);
-  if (!reply.succeeded()) return;
-  const QJsonObject data = reply.dataOrEmpty();
-  const QJsonValue create = data.value(QStringLiteral("is_create_competition"));
-  if (create.isDouble() && create.toDouble() == 1) {
-    const QJsonValue token = data.value(QStringLiteral("token"));
-    if (token.isUndefined() || token.isNull()) return;
-    pollTimer_.cancel();
+  const QrLoginPoll poll = readQrLoginPoll(ServiceAnswer("checkLogin", answer));
+  if (poll == QrLoginPoll::Waiting) return;
+  pollTimer_.cancel();
+  if (poll == QrLoginPoll::Confirmed) {
     RouterManager::toNamed(QStringLiteral("/login"));
     return;
   }
-  pollTimer_.cancel();
   // The close area is the only way out, so closing always brings a new QR code and polling.
   MyConsts::showDialog(new ImgToastFactory(scope().guard([this] { getQrcode(); })), false);
 }

@@ -1,9 +1,11 @@
 #include "app/untils/app_forced_upgrade_data.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -17,6 +19,7 @@
 #include "app/untils/toast_upgrade_factory.h"
 #include "engine/core/log.h"
 #include "engine/navigation/page.h"
+#include "engine/net/url_safety.h"
 #include "engine/platform/process_control.h"
 #include "engine/platform/standard_folders.h"
 
@@ -81,6 +84,7 @@ void AppForcedUpgradeData::onConfig(const QJsonObject& config, bool contextOpen)
   isForcedUpgrade() = !(forced.isString() && forced.toString() == QLatin1String("0"));
   latestVersion() = config.value(QStringLiteral("appVersion")).toString();
   updateUrl() = config.value(QStringLiteral("updateUrl")).toString();
+  readArchiveCheck(config);
   engine::logLine("iosUrl", config.value(QStringLiteral("iosUrl")).toVariant().toString());
   if (!comparisonVersion() || !contextOpen) return;
 
@@ -89,6 +93,25 @@ void AppForcedUpgradeData::onConfig(const QJsonObject& config, bool contextOpen)
       isForcedUpgrade());
   state().dialog = card;
   MyConsts::showDialog(card, !isForcedUpgrade());
+}
+
+void AppForcedUpgradeData::readArchiveCheck(const QJsonObject& config) {
+  UpgradeState& s = state();
+  s.expectedSize.reset();
+  s.expectedSha256.clear();
+  const QJsonValue size = config.value(QStringLiteral("updateSize"));
+  if (size.isDouble() && size.toDouble() >= 0 && size.toDouble() == std::floor(size.toDouble()))
+    s.expectedSize = qint64(size.toDouble());
+  else if (!size.isUndefined() && !size.isNull())
+    engine::logLine("checkUpgradeApp",
+                    QStringLiteral("\"updateSize\" is not a byte count; ignored"));
+  static const QRegularExpression hex(QStringLiteral("^[0-9a-fA-F]{64}$"));
+  const QJsonValue sha = config.value(QStringLiteral("updateSha256"));
+  if (sha.isString() && hex.match(sha.toString()).hasMatch())
+    s.expectedSha256 = sha.toString().toLower();
+  else if (!sha.isUndefined() && !sha.isNull())
+    engine::logLine("checkUpgradeApp",
+                    QStringLiteral("\"updateSha256\" is not a SHA-256 in hex; ignored"));
 }
 
 bool AppForcedUpgradeData::comparisonVersion() {
@@ -133,6 +156,14 @@ void AppForcedUpgradeData::downloadInApp() {
                     "only http and https addresses are downloaded: " + loggable(url));
     return;
   }
+  // An archive that crossed the network in the clear may have been swapped on the way.
+  if (!engine::isPrivateTransport(url) &&
+      !app::AppContext::current().settings().allowInsecureService) {
+    engine::logLine(
+        "downloadInApp refused",
+        "plain http off this machine (use https or --allow-insecure-service): " + loggable(url));
+    return;
+  }
   const QString folder =
       platform().downloadsFolder ? platform().downloadsFolder() : engine::downloadsFolder();
   if (folder.isEmpty()) {
@@ -142,10 +173,11 @@ void AppForcedUpgradeData::downloadInApp() {
   const QString target = folder + "/" + kArchiveName;
   engine::logLine("downloadInApp", target);
 
-  s.downloader =
-      s.platform.makeDownloader
-          ? s.platform.makeDownloader()
-          : std::make_shared<engine::QtDownloader>(app::AppContext::current().scheduler());
+  s.downloader = s.platform.makeDownloader
+                     ? s.platform.makeDownloader()
+                     : std::make_shared<engine::QtDownloader>(
+                           app::AppContext::current().scheduler(), engine::Millis(60000),
+                           app::AppContext::current().settings().maxArchiveBytes);
   // A download still running when the window closes goes with the application context, before
   // the Qt application object.
   s.downloading = true;
@@ -178,15 +210,36 @@ void AppForcedUpgradeData::onDownloaded(const engine::DownloadResult& result) {
   s.download = {};
   // The downloader is inside its own callback; it is released on a later turn.
   app::AppContext::current().scheduler().post([keep = std::move(s.downloader)] {});
-  if (!result.ok) {
-    engine::logLine("downloadInApp failed", result.error);
+  QString failure = result.error;
+  if (result.ok) {
+    engine::logLine("downloadInApp sha256", result.sha256 + " " + result.path);
+    failure = archiveMismatch(result);
+    // An archive other than the one announced may have been swapped on the way: it is not
+    // offered to the operator.
+    if (!failure.isEmpty()) QFile::remove(result.path);
+  }
+  if (!failure.isEmpty()) {
+    engine::logLine("downloadInApp failed", failure);
     // A download of unknown size shows no number to stop at: the buttons come back instead.
     if (MyConsts::appOtaProgress().get() < 0) MyConsts::appOtaProgress().set(0);
     return;
   }
+  s.downloadedSha256 = result.sha256;
   MyConsts::appOtaProgress().set(100);
   engine::logText("下载进度: 100%");
   revealAndQuit(result.path);
+}
+
+QString AppForcedUpgradeData::archiveMismatch(const engine::DownloadResult& result) {
+  const UpgradeState& s = state();
+  if (s.expectedSize && result.bytes != *s.expectedSize)
+    return QStringLiteral("archive has %1 bytes, the update announced %2; removed")
+        .arg(result.bytes)
+        .arg(*s.expectedSize);
+  if (!s.expectedSha256.isEmpty() && result.sha256 != s.expectedSha256)
+    return "archive SHA-256 " + result.sha256 + " is not the announced " + s.expectedSha256 +
+           "; removed";
+  return {};
 }
 
 void AppForcedUpgradeData::revealAndQuit(const QString& target) {
@@ -205,7 +258,7 @@ void AppForcedUpgradeData::revealAndQuit(const QString& target) {
       // Nothing showed the archive: say where it is and let the operator close the dialog; the
       // application keeps running.
       if (auto* card = qobject_cast<ToastUpgradeFactory*>(state().dialog.data()))
-        card->showSaved(target);
+        card->showSaved(target, state().downloadedSha256);
       else
         MyConsts::showOkToast(QStringLiteral("安装包已保存到：") + target);
       return;

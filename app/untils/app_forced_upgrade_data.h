@@ -65,5 +65,10 @@ class AppForcedUpgradeData {
   static void onConfig(const QJsonObject& config, bool contextOpen);
   static void onProgress(qint64 received, qint64 total);
   static void onDownloaded(const engine::DownloadResult& result);
+  /// Reads the optional "updateSize" and "updateSha256" of the configuration.
+  static void readArchiveCheck(const QJsonObject& config);
+  /// Why a complete download is not the announced archive; empty when it is (or nothing was
+  /// announced).
+  static QString archiveMismatch(const engine::DownloadResult& result);
   static void revealAndQuit(const QString& target);
 };

@@ -68,8 +68,9 @@ BigPurpleBtn* ToastUpgradeFactory::closeButton() const {
   return area_ == Area::Saved ? close_ : nullptr;
 }
 
-void ToastUpgradeFactory::showSaved(const QString& path) {
+void ToastUpgradeFactory::showSaved(const QString& path, const QString& sha256) {
   savedNote_ = QStringLiteral("安装包已保存到：\n") + path;
+  if (!sha256.isEmpty()) savedNote_ += QStringLiteral("\nSHA-256: ") + sha256;
   if (!close_) {
     close_ = new BigPurpleBtn(
         kCloseLabel, kButtonWidth, kButtonHeight, [] { MyConsts::closeDialog(); }, this);

@@ -50,8 +50,9 @@ class ToastUpgradeFactory : public QGraphicsObject {
   const QString& savedNote() const { return savedNote_; }
 
   /// The archive is at `path` but could not be shown in a file manager: the card names the path
-  /// in place of the progress and offers a button that closes it, forced or not.
-  void showSaved(const QString& path);
+  /// (and the file's SHA-256, when given, to check it by) in place of the progress and offers a
+  /// button that closes it, forced or not.
+  void showSaved(const QString& path, const QString& sha256 = {});
   /// The bar's rectangle and its filled part, in this item's coordinates.
   QRectF barRect() const;
   QRectF fillRect() const;

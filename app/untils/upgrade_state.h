@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "engine/core/handle.h"
 #include "engine/net/downloader.h"
@@ -31,6 +32,10 @@ struct UpgradeState {
   QString appVersion;
   QString latestVersion;
   QString updateUrl;
+  /// What the configuration announced of the archive, when it did: its size in bytes and its
+  /// SHA-256 (lower-case hex). A downloaded archive that differs is removed, not offered.
+  std::optional<qint64> expectedSize;
+  QString expectedSha256;
   bool isForcedUpgrade = false;
   bool isAppUpgrade = false;
   UpgradePlatform platform;
@@ -41,4 +46,5 @@ struct UpgradeState {
   engine::Handle download;
   std::shared_ptr<engine::Downloader> downloader;
   int lastLoggedPercent = -1;  // or MiB while the size is unknown
+  QString downloadedSha256;    // of the last complete archive
 };

@@ -1,6 +1,6 @@
 #include "engine/net/downloader.h"
 
-#include <QFile>
+#include <QCryptographicHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -27,8 +27,11 @@ qint64 announcedSize(QNetworkReply* reply, qint64 written) {
 }  // namespace
 
 struct QtDownloader::Job {
+  Job(const QString& path, FileOps& ops) : target(path), file(path, ops) {}
   QString target;
-  QFile part;
+  DurableFileWriter file;
+  QCryptographicHash hash{QCryptographicHash::Sha256};
+  qint64 maxBytes = 0;
   ProgressFn onProgress;
   DoneFn onDone;
   qint64 written = 0;
@@ -36,9 +39,12 @@ struct QtDownloader::Job {
   std::shared_ptr<CancelState> state;
 };
 
-QtDownloader::QtDownloader(Scheduler& scheduler, Millis stallLimit)
+QtDownloader::QtDownloader(Scheduler& scheduler, Millis stallLimit, qint64 maxBytes,
+                           FileOps& fileOps)
     : scheduler_(&scheduler),
       stallLimit_(stallLimit),
+      maxBytes_(maxBytes),
+      fileOps_(fileOps),
       manager_(std::make_unique<QNetworkAccessManager>()) {}
 
 QtDownloader::~QtDownloader() {
@@ -49,14 +55,14 @@ QtDownloader::~QtDownloader() {
     QObject::disconnect(reply, nullptr, nullptr, nullptr);
     reply->abort();
     delete reply;
-    job->part.remove();
+    job->file.discard();
   }
 }
 
 Handle QtDownloader::download(const QUrl& url, const QString& target, ProgressFn onProgress,
                               DoneFn onDone) {
-  auto job = std::make_shared<Job>();
-  job->target = target;
+  auto job = std::make_shared<Job>(target, fileOps_);
+  job->maxBytes = maxBytes_;
   job->onProgress = std::move(onProgress);
   job->onDone = std::move(onDone);
   job->state = std::make_shared<CancelState>();
@@ -67,9 +73,8 @@ Handle QtDownloader::download(const QUrl& url, const QString& target, ProgressFn
                   url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery));
     return handle;
   }
-  job->part.setFileName(target + QStringLiteral(".part"));
-  if (!job->part.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    fail(job, "cannot write " + job->part.fileName() + ": " + job->part.errorString());
+  if (const FileError error = job->file.open(); !error.ok()) {
+    fail(job, error.message);
     return handle;
   }
 
@@ -82,6 +87,18 @@ Handle QtDownloader::download(const QUrl& url, const QString& target, ProgressFn
 
   // Progress is counted from the bytes written, as they arrive: Qt's own progress signal is
   // throttled and can stay silent for a whole small download.
+  QObject::connect(reply, &QNetworkReply::metaDataChanged, manager_.get(), [this, reply] {
+    auto it = jobs_.find(reply);
+    if (it == jobs_.end()) return;
+    Job& j = *it->second;
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (j.writeError.isEmpty() && length.isValid() && length.toLongLong() > j.maxBytes) {
+      j.writeError = QStringLiteral("archive of %1 bytes refused (limit %2)")
+                         .arg(length.toLongLong())
+                         .arg(j.maxBytes);
+      reply->abort();
+    }
+  });
   QObject::connect(reply, &QNetworkReply::readyRead, manager_.get(), [this, reply] {
     auto it = jobs_.find(reply);
     if (it == jobs_.end()) return;
@@ -96,14 +113,20 @@ Handle QtDownloader::download(const QUrl& url, const QString& target, ProgressFn
 }
 
 bool QtDownloader::writeAvailable(QNetworkReply* reply, Job& job) {
-  const QByteArray chunk = reply->readAll();
-  if (!job.writeError.isEmpty()) return false;
-  if (job.part.write(chunk) != chunk.size()) {
-    // A full disk must not end as a "complete" archive: stop the transfer and report it.
-    job.writeError = "cannot write " + job.part.fileName() + ": " + job.part.errorString();
+  if (!job.writeError.isEmpty() || !reply->isOpen()) return false;
+  if (reply->bytesAvailable() > job.maxBytes - job.written) {
+    job.writeError = QStringLiteral("archive larger than %1 bytes refused").arg(job.maxBytes);
     reply->abort();
     return false;
   }
+  const QByteArray chunk = reply->readAll();
+  if (const FileError error = job.file.write(chunk); !error.ok()) {
+    // A full disk must not end as a "complete" archive: stop the transfer and report it.
+    job.writeError = error.message;
+    reply->abort();
+    return false;
+  }
+  job.hash.addData(chunk);
   job.written += chunk.size();
   return true;
 }
@@ -127,7 +150,7 @@ void QtDownloader::abort(QNetworkReply* reply) {
   QObject::disconnect(reply, nullptr, nullptr, nullptr);
   reply->abort();
   reply->deleteLater();
-  job->part.remove();
+  job->file.discard();
 }
 
 void QtDownloader::finish(QNetworkReply* reply) {
@@ -151,16 +174,12 @@ void QtDownloader::finish(QNetworkReply* reply) {
   }
   if (error.isEmpty() && (status < 200 || status > 299))
     error = QStringLiteral("HTTP status %1").arg(status);
-  if (error.isEmpty() && !job->part.flush()) error = "cannot write: " + job->part.errorString();
-  job->part.close();
-
+  // The new file replaces the old one in one step, synced first: the old archive stays until
+  // the new one is complete on the disk.
   if (error.isEmpty()) {
-    if (QFile::exists(job->target) && !QFile::remove(job->target))
-      error = "cannot replace " + job->target;
-    else if (!job->part.rename(job->target))
-      error = "cannot rename to " + job->target + ": " + job->part.errorString();
+    if (const FileError done = job->file.commit(); !done.ok()) error = done.message;
   }
-  if (!error.isEmpty()) job->part.remove();
+  if (!error.isEmpty()) job->file.discard();
   if (job->state->cancelled) return;
 
   DownloadResult result;
@@ -168,6 +187,7 @@ void QtDownloader::finish(QNetworkReply* reply) {
   result.path = job->target;
   result.bytes = job->written;
   result.error = error;
+  if (result.ok) result.sha256 = QString::fromLatin1(job->hash.result().toHex());
   if (job->onDone) job->onDone(result);
 }
 

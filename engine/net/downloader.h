@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "engine/core/scheduler.h"
+#include "engine/net/http_transport.h"
+#include "engine/platform/durable_file.h"
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -19,7 +21,8 @@ struct DownloadResult {
   bool ok = false;
   QString path;
   qint64 bytes = 0;
-  QString error;  // why it failed
+  QString error;   // why it failed
+  QString sha256;  // of the complete file, lower-case hex (set on success)
 };
 
 /// A plain HTTP file download with progress: no service headers, no base address. Callbacks run
@@ -40,15 +43,20 @@ class Downloader {
   static bool isWebUrl(const QUrl& url);
 };
 
-/// Downloader on Qt Network. Bytes go to "<target>.part" as they arrive; only a complete answer
-/// with a 2xx status replaces `target`, so a failed or aborted download never leaves a truncated
-/// file under the real name. Redirects are followed only where they are no less safe (never from
-/// https to http, never to another scheme). A transfer that moves no byte for `stallLimit` fails.
-/// Progress is reported as bytes are written (Qt's own progress signal is throttled), with the
-/// announced size, or -1 when there is none or the body arrives compressed.
+/// Downloader on Qt Network. Bytes go to a hidden temporary file beside `target` as they arrive
+/// (DurableFileWriter); only a complete answer with a 2xx status is synced and renamed over
+/// `target`, so a failed or aborted download never leaves a truncated file under the real name
+/// and the previous file stays until the new one is in place. Redirects are followed only where
+/// they are no less safe (never from https to http, never to another scheme). A transfer that
+/// moves no byte for `stallLimit` fails, and so does an answer larger than `maxBytes` (announced
+/// or received) and a write error (a full disk). Progress is reported as bytes are written (Qt's
+/// own progress signal is throttled), with the announced size, or -1 when there is none or the
+/// body arrives compressed.
 class QtDownloader : public Downloader {
  public:
-  explicit QtDownloader(Scheduler& scheduler, Millis stallLimit = Millis(60000));
+  explicit QtDownloader(Scheduler& scheduler, Millis stallLimit = Millis(60000),
+                        qint64 maxBytes = answer_limits::kArchiveBytes,
+                        FileOps& fileOps = systemFileOps());
   /// Aborts downloads still running and removes their partial files; their callbacks never run.
   ~QtDownloader() override;
   QtDownloader(const QtDownloader&) = delete;
@@ -70,6 +78,8 @@ class QtDownloader : public Downloader {
 
   Scheduler* scheduler_;
   Millis stallLimit_;
+  qint64 maxBytes_;
+  FileOps& fileOps_;
   std::unique_ptr<QNetworkAccessManager> manager_;
   std::map<QNetworkReply*, std::shared_ptr<Job>> jobs_;
 };

@@ -12,6 +12,16 @@
 
 namespace engine {
 
+/// The largest answer taken for each kind of content, by default. A larger answer is refused as
+/// it arrives (it is never held whole): outside input must not decide how much memory is used.
+namespace answer_limits {
+inline constexpr qint64 kJsonBytes = qint64(8) << 20;
+inline constexpr qint64 kPictureBytes = qint64(32) << 20;
+inline constexpr qint64 kArchiveBytes = qint64(1) << 30;
+/// Time one request may take in all, however steadily its bytes trickle in.
+inline constexpr Millis kDeadline{60000};
+}  // namespace answer_limits
+
 /// One HTTP request as the application builds it.
 struct HttpRequest {
   QString method = "POST";
@@ -19,11 +29,17 @@ struct HttpRequest {
   QList<QPair<QByteArray, QByteArray>> headers;
   QByteArray body;
   QByteArray contentType;  // e.g. "application/x-www-form-urlencoded"
+  /// Fails the request when no byte moved for this long.
   Millis timeout{20000};
+  /// Fails the request when its whole answer has not arrived this long after it was sent.
+  Millis deadline = answer_limits::kDeadline;
+  /// Fails the request as soon as its answer is known to be larger than this.
+  qint64 maxBytes = answer_limits::kJsonBytes;
 };
 
-/// What came back. `ok` is false when no answer arrived (connection error, time-out); an HTTP
-/// error status still counts as an answer with its status and body.
+/// What came back. `ok` is false when no answer arrived (connection error, time-out, deadline,
+/// answer too large, redirect loop, bad certificate); an HTTP error status still counts as an
+/// answer with its status and body.
 struct HttpResponse {
   bool ok = false;
   int status = 0;

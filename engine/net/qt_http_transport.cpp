@@ -3,6 +3,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
+#include <climits>
 
 namespace engine {
 
@@ -21,6 +23,12 @@ QString describeFailure(QNetworkReply* reply, const HttpRequest& request) {
   const auto error = reply->error();
   if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
     return QStringLiteral("timed out after %1 ms").arg(request.timeout.count());
+  if (error == QNetworkReply::RemoteHostClosedError && reply->isFinished() &&
+      reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+    return QStringLiteral("connection closed before the whole answer arrived");
+  if (error == QNetworkReply::TooManyRedirectsError)
+    return QStringLiteral("redirect loop: more than %1 redirects")
+        .arg(QtHttpTransport::kMaxRedirects);
   QString text = reply->errorString();
   const QUrl bare = request.url.adjusted(QUrl::RemoveQuery);
   text.replace(request.url.toString(), bare.toString());
@@ -31,15 +39,23 @@ QString describeFailure(QNetworkReply* reply, const HttpRequest& request) {
 
 }  // namespace
 
+struct QtHttpTransport::Exchange {
+  HttpRequest request;
+  std::function<void(const HttpResponse&)> done;
+  QByteArray body;
+  QString refused;  // why the transport itself ended the exchange
+};
+
 QtHttpTransport::QtHttpTransport() : manager_(std::make_unique<QNetworkAccessManager>()) {}
 
 QtHttpTransport::~QtHttpTransport() {
-  for (QNetworkReply* reply : pending_) {
+  auto pending = std::move(pending_);
+  pending_.clear();
+  for (auto& [reply, exchange] : pending) {
     QObject::disconnect(reply, nullptr, nullptr, nullptr);
     reply->abort();
     delete reply;
   }
-  pending_.clear();
 }
 
 void QtHttpTransport::send(const HttpRequest& request,
@@ -52,6 +68,9 @@ void QtHttpTransport::send(const HttpRequest& request,
   if (!request.contentType.isEmpty())
     req.setHeader(QNetworkRequest::ContentTypeHeader, request.contentType);
   req.setTransferTimeout(int(request.timeout.count()));
+  req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                   QNetworkRequest::NoLessSafeRedirectPolicy);
+  req.setMaximumRedirectsAllowed(kMaxRedirects);
 
   QNetworkReply* reply = nullptr;
   if (request.method == QLatin1String("POST"))
@@ -60,27 +79,72 @@ void QtHttpTransport::send(const HttpRequest& request,
     reply = manager_->get(req);
   else
     reply = manager_->sendCustomRequest(req, request.method.toLatin1(), request.body);
-  pending_.insert(reply);
-  QObject::connect(
-      reply, &QNetworkReply::finished, manager_.get(),
-      [this, reply, request, done = std::move(done)] { finish(reply, request, done); });
+  auto exchange = std::make_shared<Exchange>();
+  exchange->request = request;
+  exchange->done = std::move(done);
+  pending_[reply] = exchange;
+  Exchange* ex = exchange.get();
+  // The answer is taken as it arrives, so a body larger than allowed is never held whole.
+  QObject::connect(reply, &QNetworkReply::metaDataChanged, manager_.get(), [reply, ex] {
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && length.toLongLong() > ex->request.maxBytes)
+      refuse(reply, *ex,
+             QStringLiteral("answer of %1 bytes refused (limit %2)")
+                 .arg(length.toLongLong())
+                 .arg(ex->request.maxBytes));
+  });
+  QObject::connect(reply, &QNetworkReply::readyRead, manager_.get(),
+                   [this, reply, ex] { take(reply, *ex); });
+  QObject::connect(reply, &QNetworkReply::finished, manager_.get(),
+                   [this, reply] { finish(reply); });
+  // The timer belongs to the reply and goes with it.
+  auto* deadline = new QTimer(reply);
+  deadline->setSingleShot(true);
+  QObject::connect(deadline, &QTimer::timeout, reply, [reply, ex] {
+    refuse(reply, *ex,
+           QStringLiteral("no complete answer within %1 ms").arg(ex->request.deadline.count()));
+  });
+  deadline->start(int(std::min<qint64>(ex->request.deadline.count(), INT_MAX)));
 }
 
-void QtHttpTransport::finish(QNetworkReply* reply, const HttpRequest& request,
-                             const std::function<void(const HttpResponse&)>& done) {
-  pending_.erase(reply);
+void QtHttpTransport::take(QNetworkReply* reply, Exchange& exchange) {
+  if (!exchange.refused.isEmpty()) return;
+  const qint64 room = exchange.request.maxBytes - exchange.body.size();
+  if (reply->bytesAvailable() > room) {
+    refuse(reply, exchange,
+           QStringLiteral("answer larger than %1 bytes refused").arg(exchange.request.maxBytes));
+    return;
+  }
+  exchange.body += reply->readAll();
+}
+
+void QtHttpTransport::refuse(QNetworkReply* reply, Exchange& exchange, const QString& why) {
+  if (!exchange.refused.isEmpty()) return;
+  exchange.refused = why;
+  exchange.body.clear();
+  if (!reply->isFinished()) reply->abort();  // finishes the reply: finish() reports `why`
+}
+
+void QtHttpTransport::finish(QNetworkReply* reply) {
+  auto it = pending_.find(reply);
+  if (it == pending_.end()) return;
+  const std::shared_ptr<Exchange> exchange = it->second;
+  pending_.erase(it);
   reply->deleteLater();
+  if (exchange->refused.isEmpty() && reply->isOpen()) take(reply, *exchange);
   HttpResponse response;
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   const auto error = reply->error();
-  if (error == QNetworkReply::NoError || (status.isValid() && isHttpStatusError(error))) {
+  if (!exchange->refused.isEmpty()) {
+    response.error = exchange->refused;
+  } else if (error == QNetworkReply::NoError || (status.isValid() && isHttpStatusError(error))) {
     response.ok = true;
     response.status = status.toInt();
-    response.body = reply->readAll();
+    response.body = std::move(exchange->body);
   } else {
-    response.error = describeFailure(reply, request);
+    response.error = describeFailure(reply, exchange->request);
   }
-  if (done) done(response);
+  if (exchange->done) exchange->done(response);
 }
 
 }  // namespace engine

@@ -203,14 +203,15 @@ AppendFile::~AppendFile() {
   ops_.close(fd_);
 }
 
-FileError AppendFile::appendLine(QByteArrayView line) {
+FileError AppendFile::appendLine(QByteArrayView line, Sync sync) {
   QByteArray whole(line.data(), line.size());
   if (!whole.endsWith('\n')) whole.append('\n');
   // One write call for the whole line, so lines of a crash's last moment are not interleaved.
   FileError error = writeAll(ops_, fd_, whole, path_);
   if (!error.ok()) return error;
   size_ += whole.size();
-  if (ops_.fdatasync(fd_) != 0) return FileError::fromErrno(errno, "sync", path_);
+  if (sync == Sync::Data && ops_.fdatasync(fd_) != 0)
+    return FileError::fromErrno(errno, "sync", path_);
   return {};
 }
 

@@ -105,9 +105,16 @@ class AppendFile {
   AppendFile(const AppendFile&) = delete;
   AppendFile& operator=(const AppendFile&) = delete;
 
-  /// Appends `line` and a line break (added unless `line` ends with one), then syncs. On failure
-  /// part of the line may be on disk; the file stays usable for the next line.
-  FileError appendLine(QByteArrayView line);
+  /// Whether appendLine waits for the line to reach the disk.
+  enum class Sync {
+    Data,  ///< fdatasync: the line survives a power cut (journals)
+    None,  ///< only written: it survives a crash of the process, not a power cut (logs, where a
+           ///< sync per line would stall the thread that logs)
+  };
+
+  /// Appends `line` and a line break (added unless `line` ends with one), then syncs as asked.
+  /// On failure part of the line may be on disk; the file stays usable for the next line.
+  FileError appendLine(QByteArrayView line, Sync sync = Sync::Data);
 
   QString path() const { return path_; }
   /// Bytes in the file: its size when opened plus what this object appended.

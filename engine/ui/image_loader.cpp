@@ -191,8 +191,9 @@ qint64 ImageLoader::trimDisk(const QString& dir, qint64 budget) {
   return removed;
 }
 
-ImageLoader::Fetch ImageLoader::transportFetch(std::shared_ptr<HttpTransport> transport) {
-  return [transport](const QUrl& url, FetchDone done) {
+ImageLoader::Fetch ImageLoader::transportFetch(std::shared_ptr<HttpTransport> transport,
+                                               qint64 maxBytes, Millis deadline) {
+  return [transport, maxBytes, deadline](const QUrl& url, FetchDone done) {
     const QString scheme = url.scheme().toLower();
     if ((scheme != "http" && scheme != "https") || url.host().isEmpty()) {
       done({false, {}, QStringLiteral("unsupported address")});
@@ -201,6 +202,8 @@ ImageLoader::Fetch ImageLoader::transportFetch(std::shared_ptr<HttpTransport> tr
     HttpRequest request;
     request.method = QStringLiteral("GET");
     request.url = url;
+    request.maxBytes = maxBytes;
+    request.deadline = deadline;
     transport->send(request, [done](const HttpResponse& response) {
       if (!response.ok) {
         done({false, {}, response.error});

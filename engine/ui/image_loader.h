@@ -10,10 +10,9 @@
 
 #include "engine/core/handle.h"
 #include "engine/core/scheduler.h"
+#include "engine/net/http_transport.h"
 
 namespace engine {
-
-class HttpTransport;
 
 /// Outcome of one image load: the decoded picture, or why there is none.
 struct ImageResult {
@@ -77,8 +76,10 @@ class ImageLoader {
   static qint64 trimDisk(const QString& dir, qint64 budget);
   /// A fetch that GETs http and https addresses through `transport` (kept alive by the fetch).
   /// Any other scheme fails without a request: picture addresses come from the network and must
-  /// not read local files.
-  static Fetch transportFetch(std::shared_ptr<HttpTransport> transport);
+  /// not read local files. A picture larger than `maxBytes`, or not complete by `deadline`, fails.
+  static Fetch transportFetch(std::shared_ptr<HttpTransport> transport,
+                              qint64 maxBytes = answer_limits::kPictureBytes,
+                              Millis deadline = answer_limits::kDeadline);
   /// Decodes picture bytes into the format views paint fastest; a null image when they are not
   /// a picture. Safe on any thread.
   static QImage decode(const QByteArray& bytes);

@@ -61,6 +61,34 @@ TEST(HostOptions, ParsesValidAndRejectsMalformed) {
   }
 }
 
+// Catches the application secret sent over plain http to another machine (the venue Wi-Fi reads
+// it), a loopback service refused, the operator's opt-out ignored, and limits read wrongly.
+TEST(HostOptions, PlainHttpOnlyToTheLoopbackUnlessAllowed) {
+  for (const char* url : {"http://127.0.0.1:18642/api.php", "http://localhost/api.php",
+                          "http://[::1]:8080/api.php", "https://gp.example.org/api.php"}) {
+    EXPECT_TRUE(parse({"--service-url", url}).options) << url;
+  }
+  for (const char* url : {"http://gp.example.org/api.php", "http://192.0.2.7/api.php"}) {
+    const HostCommand refused = parse({"--service-url", url});
+    EXPECT_FALSE(refused.options) << url;
+    EXPECT_TRUE(refused.text.contains("--allow-insecure-service")) << refused.text.toStdString();
+    const HostCommand allowed = parse({"--service-url", url, "--allow-insecure-service"});
+    ASSERT_TRUE(allowed.options) << url;
+    EXPECT_TRUE(allowed.options->allowInsecureService);
+  }
+  const HostCommand limits =
+      parse({"--max-json-bytes", "1000", "--max-picture-bytes", "2000", "--max-archive-bytes",
+             "3000", "--request-deadline-ms", "4000"});
+  ASSERT_TRUE(limits.options) << limits.text.toStdString();
+  EXPECT_EQ(limits.options->maxJsonBytes, 1000);
+  EXPECT_EQ(limits.options->maxPictureBytes, 2000);
+  EXPECT_EQ(limits.options->maxArchiveBytes, 3000);
+  EXPECT_EQ(limits.options->requestDeadlineMs, 4000);
+  EXPECT_FALSE(parse({}).options->maxJsonBytes);
+  for (const char* bad : {"0", "-5", "lots"})
+    EXPECT_FALSE(parse({"--max-json-bytes", bad}).options) << bad;
+}
+
 // Catches a secret taken from the command line (readable by every user in the process list), or
 // one not read from the environment or the secret file, or a file that does not win over the
 // environment.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QUrlQuery>
+#include <set>
 
 #include "app/managers/http_ports.h"
 #include "service_fixture.h"
@@ -85,7 +86,7 @@ TEST_F(HttpManagerTest, AnswerIsDecodedAndDeliveredLater) {
 TEST_F(HttpManagerTest, RepeatChainStopsAfterTwentyRepeats) {
   fake->setDefault("/competitionUserAll", Fake::failure("Connection refused"));
   post(HttpPorts::competitionUserAll());
-  scheduler.advance(std::chrono::seconds(1));
+  scheduler.advance(std::chrono::minutes(10));
   EXPECT_EQ(fake->requests().size(), 21u);
   EXPECT_EQ(HttpManager::retryCount(), 21);
   ASSERT_EQ(answers.size(), 1u);
@@ -107,6 +108,40 @@ TEST_F(HttpManagerTest, RepeatChainStopsAfterTwentyRepeats) {
   EXPECT_TRUE(answers.back().has_value());
 }
 
+// Catches repeats that hammer a failing service at once (about 21 times its load per refresh),
+// a back-off that never grows or grows without bound, repeats in lock-step (no jitter), and a
+// changed count of attempts.
+TEST_F(HttpManagerTest, RepeatsBackOffExponentiallyWithJitter) {
+  using std::chrono::milliseconds;
+  const milliseconds first(500), cap(30000);
+  for (int repeat = 1; repeat <= 8; ++repeat) {
+    const qint64 full = std::min<qint64>(500LL << (repeat - 1), 30000);
+    EXPECT_EQ(HttpManager::retryDelay(repeat, first, cap, 0.0).count(), full) << repeat;
+    EXPECT_EQ(HttpManager::retryDelay(repeat, first, cap, 0.999).count(),
+              qint64(double(full) - double(full) / 2 * 0.999))
+        << repeat;
+  }
+  EXPECT_EQ(HttpManager::retryDelay(20, first, cap, 0.0), cap);
+
+  fake->setDefault("/competitionUserAll", Fake::failure("Connection refused"));
+  post(HttpPorts::competitionUserAll());
+  std::vector<qint64> sentAt{scheduler.now().count()};
+  while (scheduler.now() < std::chrono::minutes(10)) {
+    scheduler.advance(milliseconds(10));
+    while (sentAt.size() < fake->requests().size()) sentAt.push_back(scheduler.now().count());
+  }
+  ASSERT_EQ(sentAt.size(), 21u) << "the first request and its 20 repeats";
+  std::set<qint64> gaps;
+  for (std::size_t i = 1; i < sentAt.size(); ++i) {
+    const qint64 full = std::min<qint64>(500LL << std::min<std::size_t>(i - 1, 20), 30000);
+    const qint64 gap = sentAt[i] - sentAt[i - 1];
+    EXPECT_GE(gap, full / 2 - 10) << "repeat " << i;
+    EXPECT_LE(gap, full + 10) << "repeat " << i;
+    if (full == 30000) gaps.insert(gap);
+  }
+  EXPECT_GT(gaps.size(), 1u) << "capped repeats all waited the same time";
+}
+
 // Catches a count kept per request instead of shared: two requests failing together use up the
 // same 20 repeats.
 TEST_F(HttpManagerTest, FailuresOfDifferentRequestsAddUp) {
@@ -114,7 +149,7 @@ TEST_F(HttpManagerTest, FailuresOfDifferentRequestsAddUp) {
   fake->setDefault("/competitionUserTop", Fake::failure("Connection refused"));
   post(HttpPorts::competitionUserAll());
   post(HttpPorts::competitionUserTop());
-  scheduler.advance(std::chrono::seconds(1));
+  scheduler.advance(std::chrono::minutes(10));
   EXPECT_EQ(fake->requests().size(), 22u);
   EXPECT_EQ(answers.size(), 2u);
 }
@@ -125,7 +160,7 @@ TEST_F(HttpManagerTest, RepeatAnswerGoesToNobody) {
   fake->enqueue("/loginQrcode", Fake::answer("busy", 500));
   fake->enqueue("/loginQrcode", Fake::answer(envelope(QJsonObject{{"id", "5"}})));
   post(HttpPorts::loginQrcode(), {{"login_source", QString("Mac")}});
-  settle();
+  scheduler.advance(std::chrono::seconds(1));
   EXPECT_EQ(fake->requests().size(), 2u);
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_FALSE(answers[0].has_value());
@@ -142,6 +177,7 @@ TEST_F(HttpManagerTest, HangEndsByTimeOutAndRepeats) {
   scheduler.advance(std::chrono::milliseconds(1));
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_FALSE(answers[0].has_value());
+  scheduler.advance(std::chrono::seconds(1));
   EXPECT_EQ(fake->requests().size(), 2u);
 }
 
@@ -168,7 +204,7 @@ TEST_F(HttpManagerTest, SecretNeverLogged) {
   fake->enqueue("/competitionUserAll", Fake::answer(envelope(QJsonObject{})));
   testing::internal::CaptureStdout();
   post(HttpPorts::competitionUserAll(), {{"competition_id", qint64(4242)}});
-  settle();
+  scheduler.advance(std::chrono::seconds(5));  // the repeats, after their back-off
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(fake->requests().size(), 3u);
   EXPECT_EQ(out.find("Top+Secret"), std::string::npos) << out;

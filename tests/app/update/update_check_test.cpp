@@ -1,3 +1,5 @@
+#include <QCryptographicHash>
+
 #include "app/untils/big_purple_btn.h"
 #include "update_fixture.h"
 
@@ -143,7 +145,7 @@ TEST_F(UpdateFixture, UpdateDownloadsShowsProgressRevealsAndQuits) {
   h.advance(1);
   ASSERT_EQ(downloader->calls.size(), 1u);
   const auto& call = downloader->calls[0];
-  EXPECT_EQ(call.url, QUrl("http://updates.test/zelvora_vantorq.zip"));
+  EXPECT_EQ(call.url, QUrl("https://updates.test/zelvora_vantorq.zip"));
   EXPECT_EQ(call.target, target());
   EXPECT_EQ(h.app->dialogs().count(), 1u) << "the dialog stays open";
 
@@ -161,7 +163,7 @@ TEST_F(UpdateFixture, UpdateDownloadsShowsProgressRevealsAndQuits) {
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write("PK");
   file.close();
-  call.done({true, target(), 200, {}});
+  call.done({true, target(), 200, {}, {}});
   EXPECT_DOUBLE_EQ(MyConsts::appOtaProgress().get(), 100);
   ASSERT_EQ(revealed.size(), 1u);
   EXPECT_EQ(revealed[0], target());
@@ -184,7 +186,7 @@ TEST_F(UpdateFixture, UnknownSizeShowsARunningBar) {
   EXPECT_NE(dialog->fillRect().left(), before) << "the bar sweeps";
   EXPECT_LT(dialog->fillRect().width(), dialog->barRect().width());
 
-  downloader->calls[0].done({false, target(), 4096, "connection reset"});
+  downloader->calls[0].done({false, target(), 4096, "connection reset", {}});
   EXPECT_EQ(dialog->area(), ToastUpgradeFactory::Area::Buttons);
   EXPECT_TRUE(revealed.empty());
   EXPECT_EQ(quits, 0);
@@ -197,13 +199,13 @@ TEST_F(UpdateFixture, FailedDownloadStopsWhereItWasOrOffersTheButtonsAgain) {
   ToastUpgradeFactory* dialog = card();
   h.tap(centreOf(dialog->updateButton()));
   h.advance(300);
-  downloader->calls[0].done({false, target(), 0, "connection refused"});
+  downloader->calls[0].done({false, target(), 0, "connection refused", {}});
   ASSERT_NE(dialog->updateButton(), nullptr);
   h.tap(centreOf(dialog->updateButton()));
   h.advance(300);
   ASSERT_EQ(downloader->calls.size(), 2u);
   downloader->calls[1].progress(40, 100);
-  downloader->calls[1].done({false, target(), 40, "connection reset"});
+  downloader->calls[1].done({false, target(), 40, "connection reset", {}});
   EXPECT_EQ(dialog->progressText(), "40%");
   EXPECT_TRUE(revealed.empty());
   EXPECT_EQ(quits, 0);
@@ -223,6 +225,70 @@ TEST_F(UpdateFixture, OnlyWebAddressesAreDownloaded) {
   EXPECT_EQ(downloader->calls.size(), 1u);
 }
 
+// Catches an archive fetched in the clear from another machine (anyone on the venue network can
+// swap it), while the loopback and the operator's explicit opt-out still work.
+TEST_F(UpdateFixture, PlainHttpOnlyOnTheLoopbackOrWhenAllowed) {
+  AppForcedUpgradeData::updateUrl() = "http://updates.test/a.zip";
+  AppForcedUpgradeData::downloadInApp();
+  EXPECT_TRUE(downloader->calls.empty());
+  AppForcedUpgradeData::updateUrl() = "http://127.0.0.1:18642/a.zip";
+  AppForcedUpgradeData::downloadInApp();
+  ASSERT_EQ(downloader->calls.size(), 1u);
+  downloader->calls[0].done({false, target(), 0, "stopped", {}});
+  h.context().settings().allowInsecureService = true;
+  AppForcedUpgradeData::updateUrl() = "http://updates.test/a.zip";
+  AppForcedUpgradeData::downloadInApp();
+  EXPECT_EQ(downloader->calls.size(), 2u);
+}
+
+// Catches an archive that differs from the size or SHA-256 the update announced being offered
+// (revealed) instead of removed, a matching one refused, and the SHA-256 missing from the
+// dialog that names the saved file.
+TEST_F(UpdateFixture, AnnouncedSizeAndChecksumAreChecked) {
+  const QByteArray archive = "PK archive bytes";
+  const QString sha =
+      QString::fromLatin1(QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex());
+  const QString otherSha(64, 'a');
+  struct Case {
+    const char* name;
+    QJsonValue size;
+    QJsonValue checksum;
+    bool offered;
+  };
+  const Case cases[] = {
+      {"nothing announced", QJsonValue(), QJsonValue(), true},
+      {"both match", double(archive.size()), sha.toUpper(), true},
+      {"size differs", double(archive.size() + 1), sha, false},
+      {"checksum differs", double(archive.size()), otherSha, false},
+      {"malformed fields are ignored", "big", "xyz", true},
+  };
+  revealResult = {false, {}, "no file manager"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QJsonObject config = updateConfig("1.1.0", "0");
+    if (!c.size.isNull()) config["updateSize"] = c.size;
+    if (!c.checksum.isNull()) config["updateSha256"] = c.checksum;
+    check(config);  // a dialog for each case, the newest on top
+    ToastUpgradeFactory* dialog = card();
+    ASSERT_NE(dialog, nullptr);
+    revealed.clear();
+    const std::size_t before = downloader->calls.size();
+    AppForcedUpgradeData::downloadInApp();
+    ASSERT_EQ(downloader->calls.size(), before + 1);
+    QFile file(target());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(archive);
+    file.close();
+    downloader->calls.back().done({true, target(), archive.size(), {}, sha});
+    EXPECT_EQ(revealed.size(), c.offered ? 1u : 0u);
+    EXPECT_EQ(QFile::exists(target()), c.offered);
+    if (c.offered) {
+      EXPECT_TRUE(dialog->savedNote().contains("SHA-256: " + sha))
+          << dialog->savedNote().toStdString();
+    }
+  }
+}
+
 // Catches two downloads racing into the same file when the button is tapped twice before the
 // first bytes arrive.
 TEST_F(UpdateFixture, TappingTwiceStartsOneDownload) {
@@ -237,9 +303,9 @@ TEST_F(UpdateFixture, TappingTwiceStartsOneDownload) {
 // Catches a reveal of a file that is not there, and quitting when the file manager could not
 // show the archive (the operator would not find it).
 TEST_F(UpdateFixture, NoQuitWithoutTheArchiveShown) {
-  AppForcedUpgradeData::updateUrl() = "http://updates.test/zelvora_vantorq.zip";
+  AppForcedUpgradeData::updateUrl() = "https://updates.test/zelvora_vantorq.zip";
   AppForcedUpgradeData::downloadInApp();
-  downloader->calls[0].done({true, target(), 10, {}});
+  downloader->calls[0].done({true, target(), 10, {}, {}});
   EXPECT_TRUE(revealed.empty());
   EXPECT_EQ(quits, 0);
 
@@ -249,7 +315,7 @@ TEST_F(UpdateFixture, NoQuitWithoutTheArchiveShown) {
   revealResult = {false, "folder", "no file manager answered"};
   AppForcedUpgradeData::downloadInApp();
   ASSERT_EQ(downloader->calls.size(), 2u);
-  downloader->calls[1].done({true, target(), 10, {}});
+  downloader->calls[1].done({true, target(), 10, {}, {}});
   EXPECT_EQ(revealed.size(), 1u);
   EXPECT_EQ(quits, 0);
 }
@@ -269,7 +335,7 @@ TEST_F(UpdateFixture, UnrevealedArchiveIsNamedAndTheDialogCanBeClosed) {
   file.write("PK");
   file.close();
   downloader->calls[0].progress(2, 2);
-  downloader->calls[0].done({true, target(), 2, {}});
+  downloader->calls[0].done({true, target(), 2, {}, {}});
   EXPECT_EQ(quits, 0);
   ASSERT_EQ(card(), dialog);
   EXPECT_EQ(dialog->area(), ToastUpgradeFactory::Area::Saved);

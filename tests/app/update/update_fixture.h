@@ -47,7 +47,7 @@ class ContextPage : public engine::Page {
 
 /// The update configuration the service publishes; `change` adjusts it per case.
 inline QJsonObject updateConfig(const QString& version, const QJsonValue& forced,
-                                const QString& url = "http://updates.test/zelvora_vantorq.zip") {
+                                const QString& url = "https://updates.test/zelvora_vantorq.zip") {
   return QJsonObject{{"appVersion", version},    {"forced", forced},
                      {"updateUrl", url},         {"iosUrl", ""},
                      {"upgradeInfo_zh", "更新"}, {"upgradeInfo_en", "Update"},

@@ -4,11 +4,13 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <thread>
 #include <vector>
 
 #include "engine/core/log.h"
 #include "engine/core/log_file.h"
+#include "engine/platform/durable_file.h"
 
 namespace {
 
@@ -173,4 +175,71 @@ TEST_F(LogToFile, LinesFromManyThreadsStayWhole) {
   const QStringList lines = today().split('\n', Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), kThreads * kLines);
   for (const QString& line : lines) EXPECT_TRUE(line.endsWith(" end")) << line.toStdString();
+}
+
+namespace {
+
+// Real file calls; writes fail with ENOSPC while `full` is set.
+struct SwitchableDisk : engine::FileOps {
+  bool full = false;
+  ssize_t write(int fd, const void* data, size_t size) override {
+    if (full) {
+      errno = ENOSPC;
+      return -1;
+    }
+    return FileOps::write(fd, data, size);
+  }
+};
+
+}  // namespace
+
+// Catches a day's log that grows without bound (a camera fault logging all day fills the disk),
+// a rotation that loses the newest lines, and rotated files never removed.
+TEST(LogFile, ADayIsCappedByRotation) {
+  QTemporaryDir dir;
+  TestClock clock;
+  engine::LogFile::Options options;
+  options.clock = clock.clock();
+  options.maxDayBytes = 400;
+  auto log = engine::LogFile::open(dir.path(), nullptr, options);
+  ASSERT_TRUE(log);
+  for (int i = 0; i < 50; ++i)
+    log->write(QStringLiteral("line %1 of the day").arg(i, 2, 10, QChar('0')));
+  const QString current = readAll(dir.filePath("2026-03-14.log"));
+  const QString rotated = readAll(dir.filePath("2026-03-14.log.1"));
+  EXPECT_LE(current.toUtf8().size() + rotated.toUtf8().size(), 400);
+  EXPECT_TRUE(current.endsWith("line 49 of the day\n")) << current.toStdString();
+  EXPECT_FALSE(rotated.isEmpty());
+  EXPECT_EQ(log->failedWrites(), 0);
+
+  clock.now = clock.now.addDays(20);
+  log->write("much later");
+  EXPECT_FALSE(QFile::exists(dir.filePath("2026-03-14.log.1")));
+  EXPECT_FALSE(QFile::exists(dir.filePath("2026-03-14.log")));
+}
+
+// Catches failed writes ignored (a full disk taken for a working log), reported for every line
+// (flooding standard error), or forgotten once writing works again.
+TEST(LogFile, FailedWritesAreCountedAndReportedOnce) {
+  QTemporaryDir dir;
+  TestClock clock;
+  SwitchableDisk disk;
+  engine::LogFile::Options options;
+  options.clock = clock.clock();
+  options.fileOps = &disk;
+  auto log = engine::LogFile::open(dir.path(), nullptr, options);
+  ASSERT_TRUE(log);
+  log->write("before");
+  disk.full = true;
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 3; ++i) log->write("lost");
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(log->failedWrites(), 3);
+  EXPECT_NE(said.find("No space left"), std::string::npos) << said;
+  EXPECT_EQ(said.find("No space left"), said.rfind("No space left")) << said;
+  disk.full = false;
+  log->write("after");
+  EXPECT_EQ(readAll(log->currentPath()),
+            "2026-03-14 23:59:58.000 before\n2026-03-14 23:59:58.000 after\n"
+            "2026-03-14 23:59:58.000 log: 3 earlier lines could not be written\n");
 }

@@ -30,6 +30,8 @@ class DataIntegration : public StandinSuite, public testing_support::WithQtApp {
     ASSERT_NO_FATAL_FAILURE(StandinSuite::SetUp());
     context_ = std::make_unique<app::AppContext>(scheduler);
     context_->settings().baseUrl = standin_->baseUrl();
+    // Repeats go at once: the manual clock is not moved here.
+    context_->settings().retryFirstDelay = context_->settings().retryMaxDelay = {};
   }
   void TearDown() override {
     context_.reset();  // its transport aborts repeats still in flight
@@ -38,7 +40,12 @@ class DataIntegration : public StandinSuite, public testing_support::WithQtApp {
   // Spins the Qt loop (real network I/O, bounded) until `done` holds, then delivers the events
   // the fetch fired.
   bool waitFor(const std::function<bool()>& done, int limit_ms = 15000) {
-    const bool ok = QTest::qWaitFor(done, limit_ms);
+    const bool ok = QTest::qWaitFor(
+        [this, &done] {
+          scheduler.runPending();
+          return done();
+        },
+        limit_ms);
     scheduler.runPending();
     return ok;
   }

@@ -71,6 +71,10 @@ const Kind kKinds[] = {
     {"malformed", "FormatException"},
     {"wrongtypes", ""},
     {"code", "code 503 msg Busy for the test"},
+    {"oversize", "bytes refused (limit 8388608)"},
+    {"trickle", "no complete answer within 1500 ms"},
+    {"truncated", "closed before the whole answer arrived"},
+    {"redirectloop", "redirect loop"},
 };
 
 struct Case {
@@ -92,6 +96,7 @@ class FaultMatrix : public StandinSuite, public ::testing::WithParamInterface<Ca
     flow->context().setHttpTransport(std::make_shared<engine::QtHttpTransport>());
     flow->context().settings().baseUrl = standin().baseUrl();
     flow->context().settings().timeout = std::chrono::milliseconds(500);
+    flow->context().settings().deadline = std::chrono::milliseconds(1500);
     ASSERT_TRUE(standin().liveStep(1));  // live data: later steps change what the screens show
   }
   void TearDown() override {
@@ -309,8 +314,9 @@ TEST_P(FaultMatrix, ScreenKeepsItsDataAndRecovers) {
 
   testing::internal::CaptureStdout();
   screen.ask(*this);
-  // The failing answer arrives (a hang ends by the client's 500 ms time-out).
-  pump(kindName == "hang" ? 900 : 400, 0);
+  // The failing answer arrives (a hang ends by the client's 500 ms time-out, a trickle by its
+  // 1500 ms deadline).
+  pump(kindName == "hang" ? 900 : kindName == "trickle" ? 1900 : 400, 0);
   pump(200, 50);
   const std::string log = testing::internal::GetCapturedStdout();
   // Kept for a person to read: what the application logged while the fault stood.

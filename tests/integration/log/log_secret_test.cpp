@@ -33,6 +33,8 @@ class LogSecret : public ::testing::Test, public testing_support::WithQtApp {
     context_ = std::make_unique<app::AppContext>(scheduler_);
     context_->settings().baseUrl = standin_.baseUrl();
     context_->settings().appSecret = kSecret;
+    // Repeats go at once: the manual clock is not moved here.
+    context_->settings().retryFirstDelay = context_->settings().retryMaxDelay = {};
   }
   void TearDown() override {
     context_.reset();
@@ -43,7 +45,12 @@ class LogSecret : public ::testing::Test, public testing_support::WithQtApp {
   HttpAnswer post(const QString& path, const HttpParams& params) {
     std::optional<HttpAnswer> got;
     HttpManager::getInstance().post(path, params, [&got](const HttpAnswer& a) { got = a; });
-    EXPECT_TRUE(QTest::qWaitFor([&got] { return got.has_value(); }, 15000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this, &got] {
+          scheduler_.runPending();
+          return got.has_value();
+        },
+        15000));
     scheduler_.runPending();
     return got.value_or(std::nullopt);
   }
@@ -91,6 +98,7 @@ TEST_F(LogSecret, RequestsAreLoggedWithoutSecretOrToken) {
   // The repeats of the two failed requests reach the stand-in and are answered.
   EXPECT_TRUE(QTest::qWaitFor(
       [this] {
+        scheduler_.runPending();
         return standin_.requestCount("competitionUserAll") >= 2 &&
                standin_.requestCount("competitionUserTop") >= 2;
       },

@@ -3,12 +3,15 @@
 // network I/O, bounded; nothing asserts timing.
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
 
 #include "engine/net/downloader.h"
 #include "engine/testing/manual_scheduler.h"
@@ -64,9 +67,10 @@ class DownloaderTest : public ::testing::Test, public testing_support::WithQtApp
     std::vector<std::pair<qint64, qint64>> progress;
     std::optional<engine::DownloadResult> result;
   };
-  Run download(const QUrl& url) {
+  Run download(const QUrl& url) { return download(downloader, url); }
+  Run download(engine::Downloader& with, const QUrl& url) {
     Run run;
-    downloader.download(
+    with.download(
         url, target(),
         [&run](qint64 received, qint64 total) { run.progress.emplace_back(received, total); },
         [&run](const engine::DownloadResult& r) { run.result = r; });
@@ -79,6 +83,9 @@ class DownloaderTest : public ::testing::Test, public testing_support::WithQtApp
     return run;
   }
   QString target() const { return dir.path() + "/zelvora_vantorq.zip"; }
+  QStringList folderEntries() const {
+    return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+  }
   QByteArray readTarget() const {
     QFile f(target());
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -145,7 +152,7 @@ TEST_F(DownloaderTest, FailuresLeaveNoArchiveBehind) {
     EXPECT_FALSE(run.result->ok) << c.name;
     EXPECT_FALSE(run.result->error.isEmpty()) << c.name;
     EXPECT_EQ(readTarget(), "previous archive") << c.name;
-    EXPECT_FALSE(QFile::exists(target() + ".part")) << c.name;
+    EXPECT_EQ(folderEntries(), QStringList{"zelvora_vantorq.zip"}) << c.name;
   }
 }
 
@@ -157,4 +164,64 @@ TEST_F(DownloaderTest, RefusesAddressesThatAreNotWeb) {
     EXPECT_FALSE(run.result->ok) << url;
     EXPECT_FALSE(QFile::exists(target())) << url;
   }
+}
+
+namespace {
+
+// Real file calls, except that every write fails with ENOSPC.
+struct FullDisk : engine::FileOps {
+  ssize_t write(int, const void*, size_t) override {
+    errno = ENOSPC;
+    return -1;
+  }
+};
+
+}  // namespace
+
+// Catches an archive larger than allowed written whole (announced or not), a full disk taken for
+// a complete archive, a failure that destroys the archive already there or leaves a temporary
+// file, and a wrong or missing SHA-256 of a complete one.
+TEST_F(DownloaderTest, LimitsFullDiskAndChecksum) {
+  {
+    QFile old(target());
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("previous archive");
+  }
+  const QByteArray body(5000, 'z');
+  FullDisk fullDisk;
+  engine::QtDownloader limited(scheduler, engine::Millis(60000), 1000);
+  engine::QtDownloader onFullDisk(scheduler, engine::Millis(60000),
+                                  engine::answer_limits::kArchiveBytes, fullDisk);
+  const struct {
+    const char* name;
+    engine::Downloader* with;
+    QByteArray response;
+    const char* says;
+  } cases[] = {
+      {"announced too large", &limited, "HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n" + body,
+       "5000 bytes refused"},
+      {"too large without a length", &limited, "HTTP/1.1 200 OK\r\n\r\n" + body,
+       "larger than 1000 bytes"},
+      {"full disk", &onFullDisk, "HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n" + body,
+       "No space left"},
+  };
+  for (const auto& c : cases) {
+    CannedServer server(c.response);
+    const Run run = download(*c.with, server.url());
+    ASSERT_TRUE(run.result) << c.name;
+    EXPECT_FALSE(run.result->ok) << c.name;
+    EXPECT_TRUE(run.result->error.contains(c.says))
+        << c.name << ": " << run.result->error.toStdString();
+    EXPECT_EQ(readTarget(), "previous archive") << c.name;
+    EXPECT_EQ(folderEntries(), QStringList{"zelvora_vantorq.zip"}) << c.name;
+  }
+
+  CannedServer server("HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n" + body);
+  const Run run = download(server.url());
+  ASSERT_TRUE(run.result && run.result->ok);
+  EXPECT_EQ(readTarget(), body);
+  EXPECT_EQ(
+      run.result->sha256,
+      QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex()));
+  EXPECT_EQ(folderEntries(), QStringList{"zelvora_vantorq.zip"});
 }

@@ -166,7 +166,10 @@ TEST_F(LoginFlow, UpdateDownloadsTheArchiveWithProgress) {
   const auto expected = standin().get("/downloads/zelvora_vantorq.zip");
   ASSERT_EQ(expected.status, 200);
   EXPECT_EQ(file.readAll().toStdString(), expected.body);
-  EXPECT_FALSE(QFile::exists(target + ".part"));
+  // The stand-in announces the archive's size and SHA-256: the archive kept passed that check,
+  // and no temporary file is left beside it.
+  EXPECT_EQ(QDir(downloads.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"zelvora_vantorq.zip"});
   ASSERT_FALSE(progress.empty());
   EXPECT_DOUBLE_EQ(progress.back(), 100);
   EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));

@@ -71,9 +71,10 @@ void CamRankSwitcher::onLapCounted(const LapCountedEvent& event) {
 
 void CamRankSwitcher::updateRanks() {
   std::vector<int> places = rankPlaces(pilots_, finishOrder_);
-  engine::logLine("rankOrder=====for===", placesText(places));
+  // Twice a second during a race: standard output only, never the day's log file.
+  engine::logFrequent("rankOrder=====for===" + QStringLiteral("=======") + placesText(places));
   rankOrder_ = std::move(places);
-  engine::logLine("rankOrder====", placesText(rankOrder_));
+  engine::logFrequent("rankOrder====" + QStringLiteral("=======") + placesText(rankOrder_));
   for (std::size_t lane = 0; lane < headers_.size() && lane < rankOrder_.size(); ++lane)
     slideTo(lane, slotX(rankOrder_[lane]));
   update();

@@ -236,7 +236,7 @@ void CameraFrameMulti::_processCurrentFrame() {
                             auto& frame = result.value();
                             if (frame) onFrame(std::move(*frame));
                           } catch (const std::exception& e) {
-                            engine::logText(QStringLiteral("Error: ") + e.what());
+                            engine::logFrequent(QStringLiteral("Error: ") + e.what());
                           }
                         }));
 }
@@ -245,7 +245,7 @@ void CameraFrameMulti::onFrame(CamhiveFrame frame) {
   if (closed_ || !worker_) return;
   const BgrFrameRef ref{frame.rgbData.data(), frame.rgbData.size(), frame.width, frame.height};
   if (const std::string error = bgrFrameError(ref); !error.empty()) {
-    engine::logText(QStringLiteral("Error: ") + QString::fromStdString(error));
+    engine::logFrequent(QStringLiteral("Error: ") + QString::fromStdString(error));
     return;
   }
   if (frame.sequence >= 0) {
@@ -279,14 +279,15 @@ void CameraFrameMulti::onVisionResult(VisionResult result) {
   if (closed_) return;
   switch (result.error) {
     case VisionError::badFrame:
-      engine::logText(QStringLiteral("Error: ") + QString::fromStdString(result.errorText));
+      engine::logFrequent(QStringLiteral("Error: ") + QString::fromStdString(result.errorText));
       return;
     case VisionError::convert:
-      engine::logText(QStringLiteral("Convert Error: ") + QString::fromStdString(result.errorText));
+      engine::logFrequent(QStringLiteral("Convert Error: ") +
+                          QString::fromStdString(result.errorText));
       return;
     case VisionError::detect:
-      engine::logText(QStringLiteral("Detector Error: ") +
-                      QString::fromStdString(result.errorText));
+      engine::logFrequent(QStringLiteral("Detector Error: ") +
+                          QString::fromStdString(result.errorText));
       break;
     case VisionError::none:
       break;
