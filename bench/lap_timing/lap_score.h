@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/pages/parts/cam/gate_passages.h"
+#include "app/pages/parts/cam/lap_counter.h"
+#include "camhive/plugin/virtual/flight_plan.h"
+
+/// What one camera flew (the flight plan's truth) and what its view made of it.
+struct CameraRun {
+  std::vector<camhive::FlightLeg> crossed;  // legs whose gate was crossed, in order
+  engine::SteadyTime streamStart{0};        // capture instant of frame 0
+  double framesPerSecond = 30;
+  engine::SteadyTime raceStart{0};     // the instant race time 0 stands for
+  engine::SteadyTime scoredUntil{0};   // crossings after this are left out (run's edge)
+  std::vector<std::string> gateNames;  // by gate index
+  bool crashed = false;                // the flight ended in a crash
+  std::vector<GatePassage> passages;
+  std::vector<LapRecord> laps;
+};
+
+/// Counted laps against the laps flown, over many cameras.
+class LapScore {
+ public:
+  void add(const CameraRun& run);
+  /// `name=value` lines, every name behind `prefix`.
+  void print(const std::string& prefix) const;
+  int laps() const { return laps_; }
+
+ private:
+  int laps_ = 0;                  // laps flown (true start/finish crossings after the holeshot)
+  int counted_ = 0;               // laps counted
+  int missed_ = 0;                // flown, not counted
+  int extra_ = 0;                 // counted, not flown
+  int estimated_ = 0;             // counted with an estimated crossing
+  int shortLaps_ = 0;             // recorded as short (not counted)
+  int crashes_ = 0;               // flights that ended in a crash after the last gate
+  std::vector<double> lapErrMs_;  // every matched lap: counted lap time − true lap time
+  std::vector<double> measuredErrMs_;  // the same, laps whose both ends were read (not estimated)
+  // Start/finish passages against the true crossings of gate "1" (lap lines and circle-backs).
+  int sfCrossings_ = 0, sfUnread_ = 0, sfNoPassage_ = 0, sfSplit_ = 0, sfSpurious_ = 0;
+  std::vector<double> sfCrossingErrMs_;  // passage crossing − true crossing
+  std::vector<double> sfExtrapolatedErrMs_, sfLastSeenErrMs_;
+  // Every gate: passages per true crossing.
+  int crossings_ = 0, noPassage_ = 0, split_ = 0, spurious_ = 0;
+  std::vector<std::string> notes_;  // one line per missed or extra lap, with what happened
+};
