@@ -64,17 +64,20 @@ void LapScore::add(const CameraRun& run) {
         best = i;
     }
     if (near == 0) ++noPassage_;
+    if (near == 0 && leg.occluded > 0) ++noPassageCovered_;
     if (near > 1) ++split_;
     if (leg.gateIndex != 0) continue;
     ++sfCrossings_;
     if (near == 0) {
       (leg.noSignal ? sfUnread_ : sfNoPassage_)++;
+      if (leg.occluded > 0) ++sfNoPassageCovered_;
       if (!leg.noSignal) {
         char line[200];
-        std::snprintf(
-            line, sizeof line, "start/finish crossing at %.3f s without a passage (%s%s%s)",
-            Seconds(at - run.raceStart).count(), leg.repeat ? "circled back" : "lap line",
-            leg.burstFrames ? ", burst" : "", leg.startDistance < 14 ? ", near start" : "");
+        std::snprintf(line, sizeof line,
+                      "start/finish crossing at %.3f s without a passage (%s%s%s, %.0f %% covered)",
+                      Seconds(at - run.raceStart).count(), leg.repeat ? "circled back" : "lap line",
+                      leg.burstFrames ? ", burst" : "",
+                      leg.startDistance < 14 ? ", near start" : "", 100 * leg.occluded);
         notes_.push_back(line);
       }
     }
@@ -191,6 +194,7 @@ void LapScore::print(const std::string& prefix) const {
   line("sf_crossings", sfCrossings_);
   line("sf_unreadable", sfUnread_);
   line("sf_no_passage", sfNoPassage_);
+  line("sf_no_passage_covered", sfNoPassageCovered_);
   line("sf_split", sfSplit_);
   line("sf_spurious", sfSpurious_);
   line("sf_crossing_err_p50_ms", percentile(sf, 0.5));
@@ -201,6 +205,7 @@ void LapScore::print(const std::string& prefix) const {
   line("sf_last_seen_passages", double(sfLastSeenErrMs_.size()));
   line("gate_crossings", crossings_);
   line("gate_no_passage", noPassage_);
+  line("gate_no_passage_covered", noPassageCovered_);
   line("gate_split", split_);
   line("gate_spurious", spurious_);
   for (const std::string& note : notes_)

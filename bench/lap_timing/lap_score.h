@@ -39,10 +39,11 @@ class LapScore {
   std::vector<double> lapErrMs_;  // every matched lap: counted lap time − true lap time
   std::vector<double> measuredErrMs_;  // the same, laps whose both ends were read (not estimated)
   // Start/finish passages against the true crossings of gate "1" (lap lines and circle-backs).
-  int sfCrossings_ = 0, sfUnread_ = 0, sfNoPassage_ = 0, sfSplit_ = 0, sfSpurious_ = 0;
+  int sfCrossings_ = 0, sfUnread_ = 0, sfNoPassage_ = 0, sfNoPassageCovered_ = 0, sfSplit_ = 0,
+      sfSpurious_ = 0;
   std::vector<double> sfCrossingErrMs_;  // passage crossing − true crossing
   std::vector<double> sfExtrapolatedErrMs_, sfLastSeenErrMs_;
   // Every gate: passages per true crossing.
-  int crossings_ = 0, noPassage_ = 0, split_ = 0, spurious_ = 0;
+  int crossings_ = 0, noPassage_ = 0, noPassageCovered_ = 0, split_ = 0, spurious_ = 0;
   std::vector<std::string> notes_;  // one line per missed or extra lap, with what happened
 };
