@@ -70,6 +70,11 @@ HostCommand parseHostCommand(const QStringList& arguments, const QProcessEnviron
       "Picture of a participant without one: a full address, or a path on the service's host.",
       "url");
   const QCommandLineOption cameras("virtual-cameras", "Add <n> synthetic cameras.", "n", "0");
+  const QCommandLineOption replayCamera(
+      "replay-camera",
+      "Play the video <file> as a camera (repeatable; the i-th file is camera position i).",
+      "file");
+  const QCommandLineOption replayLoop("replay-loop", "Start replayed files over at their end.");
   const QCommandLineOption quitAfter("quit-after-ms", "Quit after <ms> milliseconds.", "ms", "0");
   const QCommandLineOption screenshot("screenshot", "Save the window to <file> before quitting.",
                                       "file");
@@ -93,9 +98,10 @@ HostCommand parseHostCommand(const QStringList& arguments, const QProcessEnviron
                                       "bytes");
   const QCommandLineOption deadline("request-deadline-ms",
                                     "Time one service or picture request may take in all.", "ms");
-  parser.addOptions({help, version, fullscreen, screen, serviceUrl, appId, secretFile, language,
-                     defaultPicture, cameras, quitAfter, screenshot, minLap, gateGap, insecure,
-                     maxJson, maxPicture, maxArchive, deadline});
+  parser.addOptions({help,       version,      fullscreen,     screen,  serviceUrl, appId,
+                     secretFile, language,     defaultPicture, cameras, quitAfter,  screenshot,
+                     minLap,     gateGap,      insecure,       maxJson, maxPicture, maxArchive,
+                     deadline,   replayCamera, replayLoop});
   if (!parser.parse(arguments)) return fail(parser.errorText());
   if (parser.isSet(help)) {
     // Without an application object the parser cannot name the program itself.
@@ -129,6 +135,11 @@ HostCommand parseHostCommand(const QStringList& arguments, const QProcessEnviron
   }
   if (!readInt(cameras, 0, &o.virtualCameras)) return fail(why);
   if (!readInt(quitAfter, 0, &o.quitAfterMs)) return fail(why);
+  for (const QString& file : parser.values(replayCamera)) {
+    if (file.trimmed().isEmpty()) return fail("empty value for --replay-camera");
+    o.replayCameras << file;
+  }
+  o.replayLoop = parser.isSet(replayLoop);
   if (parser.isSet(minLap)) {
     bool ok = false;
     const double seconds = parser.value(minLap).toDouble(&ok);

@@ -17,6 +17,9 @@ struct HostOptions {
   /// from a command-line value, which other users can read in the process list.
   std::optional<QString> appSecret;
   int virtualCameras = 0;  // synthetic cameras listed after real ones
+  /// Video files played as cameras (--replay-camera, repeatable): camera position i plays file i.
+  QStringList replayCameras;
+  bool replayLoop = false;  // replayed files start over at their end
   /// Quit after this many milliseconds (smoke tests and screenshots); 0 = run until closed.
   int quitAfterMs = 0;
   std::optional<double> minLapSeconds;  // the camera page's minimum lap time when set

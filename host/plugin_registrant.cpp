@@ -27,6 +27,9 @@ const std::vector<PluginEntry>& pluginTable() {
 #ifdef ZV_HAVE_CAMHIVE
          camhive::CamhiveOptions camOptions;
          camOptions.virtualCameras = options.virtualCameras;
+         for (const QString& file : options.replayCameras)
+           camOptions.replayFiles.push_back(file.toStdString());
+         camOptions.replayLoop = options.replayLoop;
          camhive::CamhivePlugin::registerWith(registrar, camOptions);
 #else
          (void)registrar;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "camhive/plugin/camera_manager.h"
 #include "engine/channel/method_types.h"
@@ -11,6 +13,10 @@ namespace camhive {
 /// Host options of the camera plug-in.
 struct CamhiveOptions {
   int virtualCameras = 0; /* synthetic cameras listed after real ones */
+  /// Video files played as cameras, listed first so that camera position i plays file i.
+  std::vector<std::string> replayFiles;
+  /// Replayed files start over at their end.
+  bool replayLoop = false;
 };
 
 /// Serves the "camhive" method channel: checks each call's arguments and hands the work to its one

@@ -2,6 +2,7 @@
 
 #include "camhive/plugin/camhive_plugin.h"
 #include "camhive/plugin/composite_backend.h"
+#include "camhive/plugin/replay/replay_backend.h"
 #include "camhive/plugin/v4l2/v4l2_backend.h"
 #include "camhive/plugin/v4l2/v4l2_syscalls.h"
 #include "camhive/plugin/virtual/synthetic_backend.h"
@@ -10,6 +11,13 @@ namespace camhive {
 
 std::shared_ptr<CaptureBackend> makeDefaultBackend(const CamhiveOptions& options) {
   std::vector<std::shared_ptr<CaptureBackend>> parts;
+  if (!options.replayFiles.empty()) {
+    ReplayOptions replay;
+    replay.files = options.replayFiles;
+    replay.loop = options.replayLoop;
+    replay.log = stdoutLog();
+    parts.push_back(std::make_shared<ReplayBackend>(replay));
+  }
   parts.push_back(std::make_shared<V4l2Backend>(std::make_shared<SystemV4l2Syscalls>()));
   if (options.virtualCameras > 0) {
     SyntheticOptions synthetic;

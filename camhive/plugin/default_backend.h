@@ -8,7 +8,8 @@ namespace camhive {
 
 struct CamhiveOptions;
 
-/// The host's backend: the system's V4L2 cameras, then `options.virtualCameras` synthetic ones.
+/// The host's backend: the replayed files (`options.replayFiles`), the system's V4L2 cameras, then
+/// `options.virtualCameras` synthetic ones.
 std::shared_ptr<CaptureBackend> makeDefaultBackend(const CamhiveOptions& options);
 
 }  // namespace camhive

@@ -19,6 +19,7 @@ struct VideoFileReader::Impl {
   AVFrame* decoded = nullptr;
   int stream = -1;
   bool draining = false;  // the file is read to its end; the decoder gives out what it holds
+  std::int64_t damagedPackets = 0;
   std::string error;
 
   ~Impl() { close(); }
@@ -32,6 +33,7 @@ struct VideoFileReader::Impl {
     avformat_close_input(&format);
     stream = -1;
     draining = false;
+    damagedPackets = 0;
   }
 
   // Converts `decoded` into `frame`; false (with `error` set) when its size is unusable.
@@ -104,6 +106,8 @@ bool VideoFileReader::next(DecodedVideoFrame& frame) {
     if (d.error.empty()) d.error = "no file open";
     return false;
   }
+  // A failure reported by an earlier call does not stick to this one: a clean end reads as one.
+  d.error.clear();
   for (;;) {
     const int got = avcodec_receive_frame(d.decoder, d.decoded);
     if (got == 0) {
@@ -132,6 +136,7 @@ bool VideoFileReader::next(DecodedVideoFrame& frame) {
       const int sent = avcodec_send_packet(d.decoder, d.packet);
       av_packet_unref(d.packet);
       // A damaged packet loses its frame; the stream goes on.
+      if (sent == AVERROR_INVALIDDATA) ++d.damagedPackets;
       if (sent < 0 && sent != AVERROR_INVALIDDATA) {
         d.error = "cannot decode: " + ffmpegErrorText(sent);
         return false;
@@ -140,6 +145,10 @@ bool VideoFileReader::next(DecodedVideoFrame& frame) {
       av_packet_unref(d.packet);
     }
   }
+}
+
+std::int64_t VideoFileReader::damagedPackets() const {
+  return impl_->damagedPackets;
 }
 
 const std::string& VideoFileReader::error() const {

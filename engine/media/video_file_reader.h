@@ -34,6 +34,9 @@ class VideoFileReader {
   /// `error()` is empty at a clean end and says what failed otherwise.
   bool next(DecodedVideoFrame& frame);
   const std::string& error() const;
+  /// Packets of the video stream the decoder refused as damaged since the file was opened; each
+  /// loses its frame while the stream goes on.
+  std::int64_t damagedPackets() const;
 
   /// The stream's frame size, and its nominal rate in frames per second (0 when unknown).
   int width() const;

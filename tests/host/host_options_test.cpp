@@ -29,6 +29,12 @@ TEST(HostOptions, ParsesValidAndRejectsMalformed) {
   EXPECT_EQ(o.defaultPicture, "https://img.example.org/p.png");
   EXPECT_EQ(o.minLapSeconds, 7.5);
   EXPECT_EQ(o.gateGapMs, 250);
+  const HostCommand replay =
+      parse({"--replay-camera", "heat 1/a.mp4", "--replay-loop", "--replay-camera", "b.mkv"});
+  ASSERT_TRUE(replay.options) << replay.text.toStdString();
+  // In the order given: camera position i plays file i.
+  EXPECT_EQ(replay.options->replayCameras, (QStringList{"heat 1/a.mp4", "b.mkv"}));
+  EXPECT_TRUE(replay.options->replayLoop);
 
   const HostCommand defaults = parse({});
   ASSERT_TRUE(defaults.options);
@@ -38,6 +44,8 @@ TEST(HostOptions, ParsesValidAndRejectsMalformed) {
   EXPECT_TRUE(defaults.options->appId.isEmpty());
   EXPECT_FALSE(defaults.options->appSecret);
   EXPECT_EQ(defaults.options->virtualCameras, 0);
+  EXPECT_TRUE(defaults.options->replayCameras.isEmpty());
+  EXPECT_FALSE(defaults.options->replayLoop);
 
   const QStringList bad[] = {{"--screen", "-1"},
                              {"--screen", "x"},
@@ -52,6 +60,8 @@ TEST(HostOptions, ParsesValidAndRejectsMalformed) {
                              {"--min-lap", "nan"},
                              {"--gate-gap", "0"},
                              {"--gate-gap", "99999"},
+                             {"--replay-camera", " "},
+                             {"--replay-camera"},
                              {"--no-such-option"}};
   for (const auto& args : bad) {
     const HostCommand r = parse(args);
@@ -130,7 +140,7 @@ TEST(HostOptions, HelpListsEveryOptionAndVersionAnswers) {
   for (const char* option :
        {"--fullscreen", "--screen", "--service-url", "--app-id", "--app-secret-file", "--language",
         "--default-picture", "--virtual-cameras", "--quit-after-ms", "--screenshot", "--version",
-        "--min-lap", "--gate-gap", "ZELVORA_APP_SECRET"})
+        "--min-lap", "--gate-gap", "--replay-camera", "--replay-loop", "ZELVORA_APP_SECRET"})
     EXPECT_TRUE(help.text.contains(option)) << option;
 
   QCoreApplication::setApplicationName("zelvora_vantorq");
