@@ -2,7 +2,8 @@
 #
 # Layout under the prefix (/usr in the package):
 #   lib/zelvora_vantorq/       the program, its libraries (App, engine, camhive), the stand-in
-#                              service and aruco-eval (the marker detection on a folder of frames);
+#                              service, aruco-eval (the marker detection on a folder of frames) and
+#                              lap-eval (lap timing of video recordings);
 #                              the program finds its libraries through RPATH $ORIGIN and its
 #                              assets beside itself
 #   lib/zelvora_vantorq/assets -> ../../share/zelvora_vantorq/assets
@@ -14,7 +15,7 @@
 set(ZV_PRIVATE_DIR lib/zelvora_vantorq)
 set(ZV_DATA_DIR share/zelvora_vantorq)
 
-foreach(target zelvora_vantorq competition-standin aruco-eval App engine camhive)
+foreach(target zelvora_vantorq competition-standin aruco-eval lap-eval App engine camhive)
   if(TARGET ${target})
     install(TARGETS ${target} RUNTIME DESTINATION ${ZV_PRIVATE_DIR}
                               LIBRARY DESTINATION ${ZV_PRIVATE_DIR})
