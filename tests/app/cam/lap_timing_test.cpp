@@ -105,6 +105,27 @@ TEST(GatePassagesTest, GapsWithinTheAllowanceAreOnePassage) {
   EXPECT_EQ(out[1].firstSeen, at(30 / kFps));
 }
 
+// Catches a passage split when a loaded machine reads only every fifth frame: the allowance
+// grows with the interval between the frames read.
+TEST(GatePassagesTest, FramesReadFarApartStillMakeOnePassage) {
+  GatePassages passages;
+  std::vector<GatePassage> out;
+  int seen = 0;
+  for (int i = 0; i < 40; ++i) {
+    const double t = i * 0.15;  // about 7 frames a second
+    std::vector<GateSighting> s;
+    // The marker is read in frames 5..20 except 10 and 11 (300 ms without it).
+    if (i >= 5 && i <= 20 && i != 10 && i != 11) {
+      s.push_back({"1", 67, 0});
+      ++seen;
+    }
+    for (auto& p : passages.onFrame(at(t), s)) out.push_back(p);
+  }
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].sightings, seen);
+  EXPECT_GE(passages.gapAllowance(), milliseconds(450));
+}
+
 // Catches a passage split by a burst of static while the marker is still far away (its growth
 // says the camera is not there yet), and a second gate in view that is lost or merged.
 TEST(GatePassagesTest, StaticBurstsAndTwoGatesInView) {

@@ -74,12 +74,12 @@ void CamControl::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidg
   QFont small = labelFont();
   small.setPixelSize(std::max(10, small.pixelSize() * 2 / 3));
   painter->setFont(small);
-  painter->drawText(QRectF(lapTarget_->x(), lapTarget_->y() + CamNumber::kHeight, CamNumber::kWidth,
-                           labelHeight_),
+  const double textWidth = CamNumber::kWidth * 1.6;
+  painter->drawText(QRectF(lapTarget_->x() + (CamNumber::kWidth - textWidth) / 2,
+                           lapTarget_->y() + CamNumber::kHeight + 2, textWidth, labelHeight_),
                     Qt::AlignHCenter | Qt::AlignTop, minLapText());
 }
 
 QString CamControl::minLapText() {
-  return QStringLiteral("MIN LAP %1 s")
-      .arg(double(GateRules::minLapTime().count()) / 1e9, 0, 'f', 1);
+  return QStringLiteral("min %1 s").arg(double(GateRules::minLapTime().count()) / 1e9, 0, 'f', 1);
 }

@@ -25,7 +25,7 @@ class CamControl : public QGraphicsObject {
 
   CamTimeLine* timeLine() const { return timeLine_; }
   CamNumber* lapTarget() const { return lapTarget_; }
-  /// The minimum lap time as the panel shows it under the lap target ("MIN LAP 5.0 s").
+  /// The minimum lap time as the panel shows it under the lap target ("min 5.0 s").
   static QString minLapText();
   CamRankSwitcher* rankSwitcher() const { return rankSwitcher_; }
   CamStartBtn* startButton() const { return startButton_; }

@@ -9,8 +9,24 @@ constexpr std::size_t kFitSamples = 10;
 
 }  // namespace
 
-engine::SteadyTime GatePassages::Open::deadline(const Settings& settings) const {
-  return std::max(lastSeen, crossing) + settings.gapAllowance;
+// Frames whose intervals tell how often frames are read.
+constexpr std::size_t kRecentFrames = 9;
+
+engine::SteadyTime GatePassages::Open::deadline(engine::SteadyTime gap) const {
+  return std::max(lastSeen, crossing) + gap;
+}
+
+engine::SteadyTime GatePassages::gapAllowance() const {
+  if (recentFrames_.size() < 3) return settings_.gapAllowance;
+  std::vector<engine::SteadyTime> intervals;
+  for (std::size_t i = 1; i < recentFrames_.size(); ++i)
+    intervals.push_back(recentFrames_[i] - recentFrames_[i - 1]);
+  std::nth_element(intervals.begin(), intervals.begin() + std::ptrdiff_t(intervals.size() / 2),
+                   intervals.end());
+  const auto usual = intervals[intervals.size() / 2];
+  const auto scaled = std::chrono::duration_cast<engine::SteadyTime>(usual * settings_.gapFrames);
+  return std::clamp(scaled, settings_.gapAllowance,
+                    std::max(settings_.gapAllowance, settings_.maxGap));
 }
 
 std::pair<engine::SteadyTime, bool> GatePassages::estimateCrossing(
@@ -48,6 +64,11 @@ std::pair<engine::SteadyTime, bool> GatePassages::estimateCrossing(
 
 std::vector<GatePassage> GatePassages::onFrame(engine::SteadyTime captureTime,
                                                const std::vector<GateSighting>& sightings) {
+  if (recentFrames_.empty() || captureTime > recentFrames_.back()) {
+    recentFrames_.push_back(captureTime);
+    if (recentFrames_.size() > kRecentFrames) recentFrames_.erase(recentFrames_.begin());
+  }
+  const engine::SteadyTime gap = gapAllowance();
   // A gate seen several times in one frame (two boards, a reflection) counts once, at its
   // largest.
   std::map<QString, const GateSighting*> largest;
@@ -58,7 +79,7 @@ std::vector<GatePassage> GatePassages::onFrame(engine::SteadyTime captureTime,
   for (const auto& [gate, s] : largest) {
     auto it = open_.find(gate);
     // A sighting after the gap ran out starts a new passage (the old one is reported below).
-    if (it != open_.end() && captureTime > it->second.deadline(settings_)) continue;
+    if (it != open_.end() && captureTime > it->second.deadline(gap)) continue;
     if (it == open_.end()) {
       it = open_.emplace(gate, Open{}).first;
       it->second.firstSeen = captureTime;
@@ -96,9 +117,10 @@ std::vector<GatePassage> GatePassages::closeAll() {
 }
 
 std::vector<GatePassage> GatePassages::closeExpired(engine::SteadyTime now) {
+  const engine::SteadyTime gap = gapAllowance();
   std::vector<GatePassage> ended;
   for (auto it = open_.begin(); it != open_.end();) {
-    if (now > it->second.deadline(settings_)) {
+    if (now > it->second.deadline(gap)) {
       ended.push_back(finish(it->first, it->second));
       it = open_.erase(it);
     } else {

@@ -46,6 +46,10 @@ class GatePassages {
   struct Settings {
     engine::SteadyTime gapAllowance = std::chrono::milliseconds(200);
     engine::SteadyTime maxLead = std::chrono::milliseconds(1500);
+    /// The allowance grows to this many times the usual interval between the frames read, so
+    /// a loaded machine that reads few frames does not split a passage; at most `maxGap`.
+    double gapFrames = 3;
+    engine::SteadyTime maxGap = std::chrono::milliseconds(1000);
   };
 
   GatePassages() = default;
@@ -60,8 +64,13 @@ class GatePassages {
   /// Ends every open passage now, with its estimated crossing (timing switched off).
   std::vector<GatePassage> closeAll();
   /// Forgets open passages without reporting them (a restart).
-  void reset() { open_.clear(); }
+  void reset() {
+    open_.clear();
+    recentFrames_.clear();
+  }
   bool hasOpen() const { return !open_.empty(); }
+  /// The gap allowance in force: the setting, or more when frames are read far apart.
+  engine::SteadyTime gapAllowance() const;
   const Settings& settings() const { return settings_; }
 
   /// The crossing estimated from sightings (time, side) of one approach; exposed for tests and
@@ -81,11 +90,12 @@ class GatePassages {
     engine::SteadyTime lastSeen{0};
     engine::SteadyTime crossing{0};
     bool extrapolated = false;
-    engine::SteadyTime deadline(const Settings& settings) const;
+    engine::SteadyTime deadline(engine::SteadyTime gap) const;
   };
   std::vector<GatePassage> closeExpired(engine::SteadyTime now);
   static GatePassage finish(const QString& gate, const Open& open);
 
   Settings settings_;
   std::map<QString, Open> open_;
+  std::vector<engine::SteadyTime> recentFrames_;  // capture instants of the last frames read
 };
