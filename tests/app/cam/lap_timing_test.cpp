@@ -156,8 +156,9 @@ TEST(GatePassagesTest, FlushEndsAPassageWhenFramesStop) {
   GatePassages passages;
   const Approach a{5.0, 30};
   for (int i = 0; i < a.frames; ++i)
-    if (a.distance(i) < 12)
+    if (a.distance(i) < 12) {
       EXPECT_TRUE(passages.onFrame(at(a.frameTime(i)), {{"3", 20, a.side(i)}}).empty());
+    }
   EXPECT_TRUE(passages.flush(at(a.truth() + 0.1)).empty()) << "still within the gap";
   const auto out = passages.flush(at(a.truth() + 5));
   ASSERT_EQ(out.size(), 1u);
@@ -181,12 +182,6 @@ struct LapScript {
   std::vector<std::tuple<int, double, LapFlag>> laps;
   int counted;
 };
-
-std::vector<Step> lapOf(double start, double gap = 2.5) {
-  std::vector<Step> steps;
-  for (int g = 2; g <= 6; ++g) steps.push_back({nullptr, start + gap * (g - 1), Kind::gate});
-  return steps;
-}
 
 // Catches laps counted away from the start/finish gate, counted twice, counted for an unflown
 // lap, a short passage counted, a missed start/finish marker losing the lap, and passages after

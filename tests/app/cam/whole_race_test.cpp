@@ -229,7 +229,9 @@ TEST_F(WholeRaceTest, ThreeCamerasRaceTwoLapsAsThePlanSays) {
       EXPECT_NEAR(sum, f[5].toDouble(), 0.0015);
       EXPECT_NEAR(f[6].toDouble(), f[5].toDouble(), 0.0006);
       EXPECT_EQ(f[7], "") << "every lap read at the line";
-      if (lap > 0) EXPECT_GT(f[4].toDouble(), 10) << "a lap of this track takes over 10 s";
+      if (lap > 0) {
+        EXPECT_GT(f[4].toDouble(), 10) << "a lap of this track takes over 10 s";
+      }
     }
     EXPECT_EQ(lap, kLapTarget) << name.toStdString();
   }
