@@ -7,7 +7,9 @@
 //
 //   e2e_soak_tests [--hours N]     (default 2; the full event day is --hours 12)
 #include <gtest/gtest.h>
+
 #include <malloc.h>
+#include <algorithm>
 
 #include <cstdio>
 #include <cstdlib>
@@ -73,15 +75,20 @@ class Soak : public ::testing::Test {
                   races};
   }
 
-  // From the boards: the bracket (key 3), a tap on the final, one lap on the camera page,
+  // From the boards: the bracket (key 3), a tap on a group, one lap on the camera page,
   // RESTART and FINISH back to the bracket, then the all-participants board (key 1).
   void raceTheFinal() {
     flow.key(Qt::Key_3);
     ASSERT_TRUE(flow.runUntil("/finalMatch", 10000)) << flow.route().toStdString();
     flow.run(2000, 50);
+    // A first-stage group: decided from the start of the day (a group without pilots yet, such
+    // as the final early on, stays on the bracket with a toast).
     auto* bracket = flow.page<CompetitionPage03>()->bracket();
-    const MatchBracket::GroupArea final = bracket->groupAreas().back();
-    h.tap(bracket->mapToScene(final.rect.center()));
+    const auto& areas = bracket->groupAreas();
+    const auto group = std::find_if(areas.begin(), areas.end(),
+                                    [](const MatchBracket::GroupArea& a) { return a.code == 0; });
+    ASSERT_NE(group, areas.end());
+    h.tap(bracket->mapToScene(group->rect.center()));
     ASSERT_TRUE(flow.runUntil("/competitionDetailCameraPage", 10000)) << flow.route().toStdString();
     flow.run(500);
     auto* cam = flow.page<CamPage>();
