@@ -72,26 +72,26 @@ TEST(MarkerDetector, ReportsEveryMarkerInTheDetectorsOrder) {
 // crop, the tracking pass a cut-out): each marker's centre and side match where it was drawn,
 // and the markers come in the order of the ids.
 TEST(MarkerDetector, ReportsEachMarkersCornersInFramePixels) {
-  const MarkerSpec specs[] = {{.id = 21, .centre = {150, 120}, .side = 70},
+  const MarkerSpec drawn[] = {{.id = 21, .centre = {150, 120}, .side = 70},
                               {.id = 67, .centre = {470, 330}, .side = 150},
                               {.id = 3, .centre = {520, 80}, .side = 14}};
   for (const bool tracking : {false, true}) {
     MarkerDetector detector;
     detector.setTracking(tracking);
-    const auto frame = frameWith({std::begin(specs), std::end(specs)});
+    const auto frame = frameWith({std::begin(drawn), std::end(drawn)});
     for (int pass = 0; pass < 2; ++pass) {  // the second pass searches near the first's markers
       const MarkerDetection found = detectIn(detector, frame);
       ASSERT_EQ(found.markers.size(), found.ids.size());
       ASSERT_EQ(found.ids.size(), 3u) << "tracking " << tracking << " pass " << pass;
       for (std::size_t i = 0; i < found.ids.size(); ++i) {
         EXPECT_EQ(found.markers[i].id, found.ids[i]);
-        const auto spec = std::find_if(std::begin(specs), std::end(specs),
-                                       [&](const MarkerSpec& s) { return s.id == found.ids[i]; });
-        ASSERT_NE(spec, std::end(specs));
+        const auto truth = std::find_if(std::begin(drawn), std::end(drawn),
+                                        [&](const MarkerSpec& s) { return s.id == found.ids[i]; });
+        ASSERT_NE(truth, std::end(drawn));
         const cv::Point2f centre = found.markers[i].centre();
-        EXPECT_NEAR(centre.x, spec->centre.x, 1.5) << spec->id;
-        EXPECT_NEAR(centre.y, spec->centre.y, 1.5) << spec->id;
-        EXPECT_NEAR(found.markers[i].side(), spec->side, 2.0) << spec->id;
+        EXPECT_NEAR(centre.x, truth->centre.x, 1.5) << truth->id;
+        EXPECT_NEAR(centre.y, truth->centre.y, 1.5) << truth->id;
+        EXPECT_NEAR(found.markers[i].side(), truth->side, 2.0) << truth->id;
       }
     }
   }
