@@ -226,6 +226,18 @@ TEST(LapCounterTest, CountsOnlyAtTheStartFinishLine) {
        // Sector to gate 2 is 2.5 s: the missed crossing is placed at 31.0.
        {{0, 1, LapFlag::none}, {1, 16, LapFlag::none}, {2, 31, LapFlag::estimated}},
        2},
+      {"start/finish and gate 6 missed, then a circle-back before gate 2",
+       3,
+       with(with(with({{"1", 1, Kind::holeshot}}, gates), {{"1", 16, Kind::lap}}),
+            {{"2", 18.5, Kind::gate},
+             {"3", 21, Kind::gate},
+             {"4", 23.5, Kind::gate},
+             {"5", 26, Kind::gate},
+             {"2", 36.5, Kind::gate}}),
+       // Placed by the pilot's time from gate 5 to the line (5 s in lap 1), not by the 5.5 s it
+       // took this time from the line to gate 2.
+       {{0, 1, LapFlag::none}, {1, 16, LapFlag::none}, {2, 31, LapFlag::estimated}},
+       2},
       {"finish at the target, then nothing",
        1,
        with(

@@ -30,9 +30,9 @@ QString lapFlagText(LapFlag flag) {
   return {};
 }
 
-std::optional<nanoseconds> LapCounter::sectorTime(int gate) const {
-  const auto it = sectors_.find(gate);
-  if (it == sectors_.end() || it->second.empty()) return std::nullopt;
+std::optional<nanoseconds> LapCounter::median(const SectorTimes& sectors, int gate) {
+  const auto it = sectors.find(gate);
+  if (it == sectors.end() || it->second.empty()) return std::nullopt;
   std::vector<nanoseconds> times = it->second;
   std::nth_element(times.begin(), times.begin() + std::ptrdiff_t(times.size() / 2), times.end());
   return times[times.size() / 2];
@@ -45,7 +45,7 @@ LapRecord LapCounter::countLap(nanoseconds crossing, LapFlag flag) {
   lapStart_ = crossing;
   lapStartMeasured_ = flag == LapFlag::none;
   lastGate_ = 1;
-  lastGateAt_ = crossing;
+  lapGates_.clear();
   return record;
 }
 
@@ -67,7 +67,7 @@ PassageOutcome LapCounter::onPassage(const QString& label, nanoseconds crossing)
       lapStart_ = crossing;
       lapStartMeasured_ = true;
       lastGate_ = 1;
-      lastGateAt_ = crossing;
+      lapGates_.clear();
       records_.push_back(LapRecord{0, crossing, crossing, LapFlag::none});
       outcome.kind = PassageOutcome::Kind::holeshot;
       outcome.laps.push_back(records_.back());
@@ -80,6 +80,9 @@ PassageOutcome LapCounter::onPassage(const QString& label, nanoseconds crossing)
       outcome.laps.push_back(records_.back());
       return outcome;
     }
+    // The pilot reached the end of the lap and the line was read: measured closing sectors.
+    if (lastGate_ >= settings_.gateCount - 1)
+      for (const auto& [passed, at] : lapGates_) closingSectors_[passed].push_back(crossing - at);
     outcome.laps.push_back(countLap(crossing, LapFlag::none));
     outcome.kind = finished() ? PassageOutcome::Kind::finished : PassageOutcome::Kind::lap;
     return outcome;
@@ -98,13 +101,20 @@ PassageOutcome LapCounter::onPassage(const QString& label, nanoseconds crossing)
     // Back at the first gates of the lap after reaching the last ones: the pilot went round and
     // the start/finish marker was missed. (A gate seen again mid-lap, e.g. across the track, is
     // no new lap.) The missed crossing lies between the last gate of the lap and this one; the
-    // pilot's own sector time to this gate places it, when known.
+    // pilot's own sector times place it, when known.
     const bool wrapped =
         *gate < lastGate_ && *gate <= kFirstGatesOfALap && lastGate_ >= settings_.gateCount - 1;
     if (wrapped && crossing - lapStart_ >= settings_.minLap) {
-      nanoseconds estimate = lastGateAt_ + (crossing - lastGateAt_) / 2;
-      if (const auto sector = sectorTime(*gate))
-        estimate = std::clamp(crossing - *sector, lastGateAt_, crossing);
+      // The sector from the lap's last gate to the line is short and flown the same way every
+      // lap; the one from the line to the next gate is longer and takes circle-backs and slow
+      // restarts. So the first places the crossing best, the second when the first is unknown.
+      const auto last = lapGates_.find(lastGate_);
+      const nanoseconds lastAt = last != lapGates_.end() ? last->second : lapStart_;
+      nanoseconds estimate = lastAt + (crossing - lastAt) / 2;
+      if (const auto closing = median(closingSectors_, lastGate_))
+        estimate = std::clamp(lastAt + *closing, lastAt, crossing);
+      else if (const auto sector = median(sectors_, *gate))
+        estimate = std::clamp(crossing - *sector, lastAt, crossing);
       if (estimate - lapStart_ < settings_.minLap) estimate = lapStart_ + settings_.minLap;
       if (estimate <= crossing) {
         outcome.laps.push_back(countLap(estimate, LapFlag::estimated));
@@ -117,6 +127,6 @@ PassageOutcome LapCounter::onPassage(const QString& label, nanoseconds crossing)
   }
   if (lapStartMeasured_ && *gate > lastGate_) sectors_[*gate].push_back(crossing - lapStart_);
   if (*gate > lastGate_) lastGate_ = *gate;
-  lastGateAt_ = crossing;
+  lapGates_.try_emplace(*gate, crossing);
   return outcome;
 }

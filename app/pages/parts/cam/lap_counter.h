@@ -55,7 +55,8 @@ struct PassageOutcome {
 /// began is recorded with the flag "short" and not counted. When the start/finish marker is
 /// missed but the pilot's next-lap gates are seen (one of the first gates again after the last
 /// gates of the lap), the lap is counted with a crossing estimated from the pilot's earlier
-/// sector times (from the start/finish to that gate) and flagged "estimated". A lap never flown (a
+/// sector times (from the lap's last gate to the line, else from the line to that gate) and
+/// flagged "estimated". A lap never flown (a
 /// crash after the last gate) is never counted; every passage is counted at most once. After the
 /// lap target, passages are ignored.
 class LapCounter {
@@ -83,16 +84,21 @@ class LapCounter {
 
  private:
   LapRecord countLap(std::chrono::nanoseconds crossing, LapFlag flag);
-  std::optional<std::chrono::nanoseconds> sectorTime(int gate) const;
+  using SectorTimes = std::map<int, std::vector<std::chrono::nanoseconds>>;
+  static std::optional<std::chrono::nanoseconds> median(const SectorTimes& sectors, int gate);
 
   Settings settings_;
   std::optional<std::chrono::nanoseconds> holeshot_;
   std::chrono::nanoseconds lapStart_{0};
   int lastGate_ = 0;  // highest gate passed in the current lap (1 right after start/finish)
-  std::chrono::nanoseconds lastGateAt_{0};
+  // The intermediate gates passed in the current lap, each at its first passage.
+  std::map<int, std::chrono::nanoseconds> lapGates_;
   int counted_ = 0;
   std::vector<LapRecord> records_;
   // Per gate, the times from the start/finish crossing to it in laps with a measured start.
-  std::map<int, std::vector<std::chrono::nanoseconds>> sectors_;
+  SectorTimes sectors_;
+  // Per gate, the times from its passage to the start/finish crossing that ended the lap, in laps
+  // that reached their last gates and ended at a read crossing.
+  SectorTimes closingSectors_;
   bool lapStartMeasured_ = false;
 };
