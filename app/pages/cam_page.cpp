@@ -24,6 +24,7 @@
 #include "app/untils/my_consts.h"
 #include "app/untils/network_img.h"
 #include "engine/core/log.h"
+#include "engine/ui/design_canvas.h"
 #include "engine/ui/dialog_host.h"
 
 namespace {
@@ -178,6 +179,18 @@ void CamPage::onOpen() {
   build();
   onLayout(viewSize());
   setFocus();
+  setPartialRepaint(true);
+}
+
+void CamPage::setPartialRepaint(bool on) {
+  if (!scene()) return;
+  for (QGraphicsView* view : scene()->views())
+    if (auto* canvas = qobject_cast<engine::DesignCanvas*>(view)) canvas->setPartialRepaint(on);
+}
+
+void CamPage::setOverlayShown(bool shown) {
+  overlayShown_ = shown;
+  for (CameraFrameMulti* view : cameras_) view->setOverlayShown(shown);
 }
 
 void CamPage::build() {
@@ -186,6 +199,7 @@ void CamPage::build() {
   static_cast<QGraphicsRectItem*>(column_)->setPen(Qt::NoPen);
   for (std::size_t i = 0; i < userVos_.size(); ++i)
     cameras_.push_back(new CameraFrameMulti(int(i), userVos_[i], visionPool_, column_, clock_));
+  for (CameraFrameMulti* view : cameras_) view->setOverlayShown(overlayShown_);
 
   const auto& title = DataModel::titleVo();
   leftPanels_.push_back(
@@ -426,6 +440,7 @@ void CamPage::retire() {
 }
 
 void CamPage::onCovered() {
+  setPartialRepaint(false);
   retire();
 }
 
@@ -442,11 +457,13 @@ void CamPage::onUncovered() {
   build();
   onLayout(viewSize());
   setFocus();
+  setPartialRepaint(true);
 }
 
 void CamPage::onClose() {
   // The laps of a race left without RESTART or FINISH (the window closing) are saved too: the
   // writer finishes its jobs before the page is gone.
+  setPartialRepaint(false);
   retire();
 }
 
@@ -466,6 +483,9 @@ bool CamPage::onKey(int key) {
       return true;
     case Qt::Key_F:
       control_->finishButton()->onTap();
+      return true;
+    case Qt::Key_D:
+      setOverlayShown(!overlayShown_);
       return true;
     default:
       return false;

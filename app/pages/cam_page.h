@@ -21,7 +21,11 @@ class UserVo;
 /// timed by cameras. One camera view per pilot across the top; below, the competition's logo,
 /// picture and text, the track map with the pilots' marks, and the control panel. START shows the
 /// start countdown and switches marker detection on; STOP, RESTART and FINISH switch it off.
-/// Space, R and F do what START/STOP, RESTART and FINISH do (not while a dialog is open).
+/// Space, R and F do what START/STOP, RESTART and FINISH do (not while a dialog is open); D shows
+/// or hides the timing overlay over the camera views (hidden at first).
+///
+/// While it is on top, the page has the canvas paint only what changed (the camera pictures, the
+/// clock), not the whole canvas at every frame.
 ///
 /// Every gate passage and lap of the race is journalled as it happens (one synced line each) and
 /// recorded; the record is saved as a CSV file in the user's data folder when the race is
@@ -76,6 +80,9 @@ class CamPage : public engine::Page {
   RaceFiles& raceFiles() { return *files_; }
   /// The page stopped listening (covered or closed).
   bool retired() const { return retired_; }
+  /// The timing overlay is shown over the camera views (key D).
+  bool overlayShown() const { return overlayShown_; }
+  void setOverlayShown(bool shown);
   /// The toast shown when a race's CSV could not be written: the error and the folder.
   static QString saveFailedText(const QString& error, const QString& folder);
   /// The toast shown at start for journals of races that never wrote their CSV.
@@ -102,6 +109,7 @@ class CamPage : public engine::Page {
   void saveRecords();
   void journal(const QStringList& fields);
   void setCountdown(bool shown);
+  void setPartialRepaint(bool on);
 
   int competitionId_;
   std::vector<int> participants_;
@@ -116,6 +124,7 @@ class CamPage : public engine::Page {
   QString lastRecordPath_;
   QString lastSaveError_;
   bool retired_ = false;
+  bool overlayShown_ = false;
   engine::Handle controlSub_, passageSub_;
   std::unique_ptr<RaceFiles> files_;
   std::shared_ptr<engine::CancelState> alive_;

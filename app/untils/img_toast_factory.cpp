@@ -40,7 +40,7 @@ void ImgToastFactory::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidge
   panel.addRoundedRect(boundingRect(), kRadius, kRadius);
   p->fillPath(panel, Qt::white);
   p->save();
-  p->setClipPath(panel);
+  p->setClipPath(panel, Qt::IntersectClip);
   drawImageCover(*p, picture_, boundingRect());
   p->restore();
 }

@@ -100,7 +100,7 @@ void NetwordImg::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
     if (error.isNull() || error.width() == 0) return;
     const double h = box.width() * error.height() / error.width();
     p->save();
-    p->setClipRect(box);
+    p->setClipRect(box, Qt::IntersectClip);
     p->drawImage(QRectF(0, box.center().y() - h / 2, box.width(), h), error);
     p->restore();
   }

@@ -207,7 +207,7 @@ void ToastUpgradeFactory::paint(QPainter* p, const QStyleOptionGraphicsItem*, QW
   p->setPen(Qt::NoPen);
   p->fillPath(ground, QColor::fromRgba(kBarGround));
   p->save();
-  p->setClipPath(ground);
+  p->setClipPath(ground, Qt::IntersectClip);
   p->fillRect(fillRect(), QColor::fromRgba(kBarFill));
   p->restore();
 }

@@ -24,6 +24,12 @@ void DesignCanvas::addLayoutListener(std::function<void(QSizeF)> listener) {
   listeners_.back()(visible_);
 }
 
+void DesignCanvas::setPartialRepaint(bool on) {
+  if (on == partialRepaint()) return;
+  setViewportUpdateMode(on ? MinimalViewportUpdate : FullViewportUpdate);
+  if (!on) viewport()->update();
+}
+
 void DesignCanvas::resizeEvent(QResizeEvent* event) {
   QGraphicsView::resizeEvent(event);
   relayout();

@@ -25,6 +25,11 @@ class DesignCanvas : public QGraphicsView {
   QSizeF visibleSize() const { return visible_; }
   /// Called with the new visible size whenever the window is resized.
   void addLayoutListener(std::function<void(QSizeF)> listener);
+  /// Paint only the parts of the canvas whose items changed (for a page whose items all paint
+  /// within their bounds), or the whole canvas on every change (the default; any page is right).
+  /// Switching back to the whole canvas repaints it at once.
+  void setPartialRepaint(bool on);
+  bool partialRepaint() const { return viewportUpdateMode() != FullViewportUpdate; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -13,9 +13,13 @@
 #include "app/pages/parts/cam/cam_rank_switcher.h"
 #include "app/pages/parts/cam/camera_frame_multi.h"
 #include "app/pages/parts/cam/lap_counted_event.h"
+#include "app/pages/parts/cam/timing_overlay_item.h"
 #include "app/untils/ok_toast.h"
 #include "cam_fixture.h"
 #include "engine/testing/fake_http_transport.h"
+#include "engine/ui/design_canvas.h"
+
+#include <QScreen>
 
 namespace {
 
@@ -124,6 +128,111 @@ TEST_F(CamPageTest, KeysThroughTheWindow) {
   h.advance(0);
   EXPECT_TRUE(page->cameraViews()[0]->closed());
   EXPECT_FALSE(page->onKey(Qt::Key_Space)) << "a covered page takes no race keys";
+}
+
+// A gate passage of the first pilot ends: the track map's mark moves and the overlay shows it.
+void announceLapForOverlay(CamPage* page) {
+  GatePassageEvent event;
+  event.user = page->userVos()[0];
+  event.passage.gate = "3";
+  event.raceTime = engine::fromSeconds(2);
+  event.outcome.kind = PassageOutcome::Kind::gate;
+  EventManager::eventBus().fire(event);
+  EventManager::eventBus().fire(cam_testing::gateEvent(event.user, "3"));
+}
+
+// What the window shows: the canvas's backing store, as the last repaints left it (the canvas
+// painted again in full is what it should show).
+QImage onScreen(engine::DesignCanvas& canvas) {
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  return QGuiApplication::primaryScreen()
+      ->grabWindow(canvas.winId())
+      .toImage()
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+// Pixels of `a` and `b` that differ by more than 40 in some channel (text painted under a clip can
+// come out a shade different at the glyphs' edges; what a trail leaves differs far more); `where`
+// gets the rectangle around them.
+int differingPixels(const QImage& a, const QImage& b, QRect* where = nullptr) {
+  if (a.size() != b.size()) return a.width() * a.height();
+  int count = 0;
+  QRect around;
+  for (int y = 0; y < a.height(); ++y) {
+    const QRgb* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+    const QRgb* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+    for (int x = 0; x < a.width(); ++x)
+      if (std::abs(qRed(pa[x]) - qRed(pb[x])) > 40 ||
+          std::abs(qGreen(pa[x]) - qGreen(pb[x])) > 40 ||
+          std::abs(qBlue(pa[x]) - qBlue(pb[x])) > 40) {
+        ++count;
+        around |= QRect(x, y, 1, 1);
+      }
+  }
+  if (where) *where = around;
+  return count;
+}
+
+// What the window shows against the canvas painted again in full: the pixels left behind.
+void expectNoTrails(engine::DesignCanvas& canvas, const char* after) {
+  const QImage shown = onScreen(canvas);
+  canvas.viewport()->repaint();
+  const QImage full = onScreen(canvas);
+  QRect where;
+  EXPECT_EQ(differingPixels(shown, full, &where), 0)
+      << "a partial repaint left a trail " << after << " at " << where.x() << "," << where.y()
+      << " " << where.width() << "x" << where.height();
+}
+
+// Key D shows the timing overlay on every camera view and hides it again, leaving the page as it
+// was; the page has the canvas paint only what changed while it is on top, and whatever changed
+// (the countdown coming and going, the clock running, the overlay shown and hidden) leaves what
+// the window shows as a full repaint paints it. Catches an overlay that changes the page while
+// hidden, a key that reaches only one view, trails left by partial repaints, and partial repaints
+// left on for the page that covers the camera page.
+TEST_F(CamPageTest, KeyDTogglesTheOverlayAndRepaintsLeaveNoTrails) {
+  fill(DataModel::allUserslist(), 3, false);
+  CamPage* page = open(-1, {0, 1, 2});
+  h.advance(500);  // the page has faded in
+  EXPECT_TRUE(h.canvas->partialRepaint());
+  const QImage hidden = h.grab();
+  for (CameraFrameMulti* view : page->cameraViews()) EXPECT_EQ(view->overlayItem(), nullptr);
+
+  QTest::keyClick(h.canvas.get(), Qt::Key_D);
+  h.advance(0);
+  EXPECT_TRUE(page->overlayShown());
+  for (CameraFrameMulti* view : page->cameraViews()) {
+    ASSERT_NE(view->overlayItem(), nullptr);
+    EXPECT_TRUE(view->overlayItem()->isVisible());
+  }
+  EXPECT_GT(differingPixels(h.grab(), hidden), 1000) << "the overlay shows";
+  EXPECT_EQ(differingPixels(onScreen(*h.canvas), onScreen(*h.canvas)), 0);
+
+  // A race runs: countdown, clock, gate passages on the track map.
+  page->onKey(Qt::Key_Space);
+  for (int ms = 0; ms < 6000; ms += 100) {
+    h.advance(100);
+    QCoreApplication::processEvents();
+  }
+  expectNoTrails(*h.canvas, "in the race");
+  announceLapForOverlay(page);
+  for (int ms = 0; ms < 1000; ms += 50) {
+    h.advance(50);
+    QCoreApplication::processEvents();
+  }
+  expectNoTrails(*h.canvas, "after a passage");
+
+  page->onKey(Qt::Key_D);
+  h.advance(0);
+  for (CameraFrameMulti* view : page->cameraViews()) EXPECT_FALSE(view->overlayItem()->isVisible());
+  expectNoTrails(*h.canvas, "with the overlay hidden");
+
+  page->onKey(Qt::Key_Space);  // STOP
+  page->onKey(Qt::Key_R);
+  h.advance(0);
+  page->onKey(Qt::Key_F);  // FINISH: the boards' way back opens on top
+  h.advance(0);
+  EXPECT_FALSE(h.canvas->partialRepaint()) << "the page on top is painted in full";
 }
 
 // A lap of the pilot in lane `lane` of `page`, as the pilot's camera view announces it.

@@ -4,6 +4,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include "app/pages/parts/cam/camera_frame_multi.h"
+#include "app/pages/parts/cam/lap_counted_event.h"
+#include "app/pages/parts/cam/timing_overlay_item.h"
 #include "cam_fixture.h"
 
 namespace {
@@ -168,6 +170,68 @@ TEST_F(CameraFrameMultiTest, CameraOpenedAfterTheViewWentIsReleased) {
   h.advance(0);
   h.advance(0);
   EXPECT_EQ(fake->releases, std::vector<int>{0});
+}
+
+// The timing overlay of a view: while shown, markers are read before the start too (seen, not
+// timed); an outline stays 150 ms after its marker left the picture; frames never fetched count as
+// dropped; the pilot's passages show. Catches an overlay that needs timing on to show markers,
+// markers read for the overlay that reach the gate rules, outlines that go at once or never, and
+// other pilots' passages shown.
+TEST_F(CameraFrameMultiTest, OverlayShowsMarkersBeforeTheStartAndDrops) {
+  auto numbered = [](CamhiveFrame f, std::int64_t n) {
+    f.sequence = n;
+    f.captureTimeNs = 3'600'000'000'000 + n * 33'333'333;
+    return f;
+  };
+  fake->frames = {numbered(markerFrame(57), 0), numbered(markerFrame(57), 1),
+                  numbered(markerFrame(57), 2)};
+  auto user = pilot("Ace");
+  auto view = makeView(user);
+  run(*view, 200);
+  EXPECT_EQ(view->framesDetected(), 0) << "no timing, no overlay: nothing is read";
+  EXPECT_EQ(view->overlayItem(), nullptr);
+
+  view->setOverlayShown(true);
+  ASSERT_NE(view->overlayItem(), nullptr);
+  EXPECT_TRUE(view->overlayItem()->isVisible());
+  fake->frames.clear();
+  for (int n = 3; n < 20; ++n) fake->frames.push_back(numbered(markerFrame(57), n));
+  run(*view, 200);
+  const auto outlines = view->overlay().outlines(h.scheduler.steadyNow());
+  ASSERT_EQ(outlines.size(), 1u);
+  EXPECT_EQ(outlines[0].marker.id, 57);
+  EXPECT_EQ(outlines[0].marker.gate, "4");
+  EXPECT_EQ(view->overlay().frameSize(), QSize(640, 480));
+  EXPECT_GT(view->framesDetected(), 0);
+  EXPECT_FALSE(view->gateRules().passages().hasOpen()) << "timing is off: nothing is timed";
+
+  // The marker leaves the picture, and the frames up to 29 are never fetched.
+  ASSERT_LT(view->framesShown(), 15) << "marker frames are still coming";
+  EXPECT_EQ(view->overlay().framesDropped(), 0);
+  fake->frames = {numbered(cam_testing::greyFrame(640, 480), 30)};
+  const long long shown = view->framesShown();
+  while (view->framesShown() == shown) run(*view, 1);
+  EXPECT_EQ(view->overlay().outlines(h.scheduler.steadyNow()).size(), 1u) << "held";
+  EXPECT_GT(view->framesMissed(), 10);
+  EXPECT_EQ(view->overlay().framesDropped(), view->framesMissed() + view->framesDropped());
+  run(*view, 150);
+  EXPECT_TRUE(view->overlay().outlines(h.scheduler.steadyNow()).empty());
+
+  GatePassage passage;
+  passage.gate = "2";
+  EventManager::eventBus().fire(GatePassageEvent{pilot("Bolt"), passage, std::nullopt, {}});
+  h.advance(0);
+  EXPECT_FALSE(view->overlay().lastGate()) << "another pilot's passage";
+  EventManager::eventBus().fire(GatePassageEvent{user, passage, std::nullopt, {}});
+  h.advance(0);
+  EXPECT_EQ(view->overlay().lastGate(), QString("2"));
+
+  view->setOverlayShown(false);
+  EXPECT_FALSE(view->overlayItem()->isVisible());
+  const long long detected = view->framesDetected();
+  fake->frames = {numbered(markerFrame(57), 9)};
+  run(*view, 200);
+  EXPECT_EQ(view->framesDetected(), detected) << "hidden again: reading stops before the start";
 }
 
 }  // namespace

@@ -4,12 +4,15 @@
 #include <QPainterPath>
 
 #include "app/app_context.h"
+#include "app/models/data_model.h"
 #include "app/models/vos/user_vo.h"
 #include "app/pages/parts/asset_image.h"
 #include "app/pages/parts/cam/cam_user_header.h"
 #include "app/pages/parts/cam/frame_painter.h"
+#include "app/pages/parts/cam/lap_counted_event.h"
 #include "app/pages/parts/cam/race_clock.h"
 #include "app/pages/parts/cam/scaled_asset.h"
+#include "app/pages/parts/cam/timing_overlay_item.h"
 #include "app/untils/card_sacle_factory.h"
 #include "app/untils/fonts.h"
 #include "app/untils/my_consts.h"
@@ -55,7 +58,24 @@ class CameraFrameMulti::Face : public QGraphicsItem {
     header_ = new CamUserHeader(view.user(), this);
     header_->setPos((kWidth - CamUserHeader::kWidth) / 2, -15);
   }
-  QRectF boundingRect() const override { return QRectF(0, 0, kWidth, kHeight); }
+  // The light frame is wider than the view and the frame picture may be taller: the bounds take
+  // in all that is painted, so a repaint around the view leaves none of it behind.
+  QRectF boundingRect() const override {
+    QRectF bounds(0, 0, kWidth, kHeight);
+    bounds |= lightRect();
+    const QImage frame = assetImage(QStringLiteral("assets/images/cam_frame.png"));
+    if (!frame.isNull()) bounds |= frameRect(frame);
+    return bounds;
+  }
+  static QRectF lightRect() {
+    QRectF light = centred(kLight * kLightScale, QSizeF(kWidth, kHeight));
+    light.translate(0, -10);
+    return light;
+  }
+  static QRectF frameRect(const QImage& frame) {
+    return centred(QSizeF(kWidth, kWidth * frame.height() / frame.width()),
+                   QSizeF(kWidth, kHeight));
+  }
   void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override {
     p->setRenderHint(QPainter::Antialiasing);
     p->setRenderHint(QPainter::SmoothPixmapTransform);
@@ -77,19 +97,16 @@ class CameraFrameMulti::Face : public QGraphicsItem {
       p->save();
       QPainterPath clip;
       clip.addRoundedRect(box, kPictureRadius, kPictureRadius);
-      p->setClipPath(clip);
+      p->setClipPath(clip, Qt::IntersectClip);
       p->translate(box.topLeft());
       FramePainter(picture).paint(*p, box.size());
       p->restore();
     }
 
-    QRectF light = centred(kLight * kLightScale, area);
-    light.translate(0, -10);
-    drawScaledAsset(*p, lightFrame(view_.camIndex()), light);
+    drawScaledAsset(*p, lightFrame(view_.camIndex()), lightRect());
     const QImage frame = assetImage(QStringLiteral("assets/images/cam_frame.png"));
     if (!frame.isNull())
-      drawScaledAsset(*p, QStringLiteral("assets/images/cam_frame.png"),
-                      centred(QSizeF(kWidth, kWidth * frame.height() / frame.width()), area));
+      drawScaledAsset(*p, QStringLiteral("assets/images/cam_frame.png"), frameRect(frame));
 
     const auto& user = view_.user();
     const QRectF badge(QPointF((kWidth - kBadge.width()) / 2, kHeight - 10 - kBadge.height()),
@@ -139,6 +156,11 @@ CameraFrameMulti::CameraFrameMulti(int camIndex, std::shared_ptr<UserVo> user, Q
   _startCamera();
   scope_.adopt(EventManager::eventBus().on<CamControlEvent>(
       [this](const CamControlEvent& e) { onCamControl(e.type); }));
+  scope_.adopt(EventManager::eventBus().on<GatePassageEvent>([this](const GatePassageEvent& e) {
+    if (e.user != user_) return;
+    overlay_.onPassage(e.passage.gate, e.outcome);
+    repaintOverlay();
+  }));
   // A passage whose marker was last seen just before the camera stalled still ends.
   scope_.every(kFlushEvery, [this] { gates_.flush(scope_.scheduler().steadyNow() - kFlushLag); });
 }
@@ -146,6 +168,40 @@ CameraFrameMulti::CameraFrameMulti(int camIndex, std::shared_ptr<UserVo> user, Q
 CameraFrameMulti::~CameraFrameMulti() {
   close();
   alive_->cancelled = true;
+}
+
+QRectF CameraFrameMulti::pictureBox() {
+  return centred(kPictureSize, QSizeF(kWidth, kHeight));
+}
+
+void CameraFrameMulti::setOverlayShown(bool shown) {
+  if (shown == overlayShown_) return;
+  overlayShown_ = shown;
+  if (!shown) {
+    overlayTick_.cancel();
+    overlayExpiry_.cancel();
+    if (overlayItem_) overlayItem_->setVisible(false);
+    return;
+  }
+  // A view without a pilot has no camera: nothing to show.
+  if (!user_ || closed_) return;
+  if (!overlayItem_)
+    overlayItem_ = new TimingOverlayItem(overlay_, scope_.scheduler(), pictureBox(), face_);
+  overlayItem_->setVisible(true);
+  // The rates fall when frames stop coming: the text is brought up to date twice a second.
+  overlayTick_ = scope_.every(engine::Millis(500), [this] { repaintOverlay(); });
+}
+
+void CameraFrameMulti::repaintOverlay() {
+  if (!overlayShown_ || !overlayItem_) return;
+  overlayItem_->update();
+  // An outline goes 150 ms after its marker was last read, frames or not.
+  overlayExpiry_.cancel();
+  const engine::SteadyTime now = scope_.scheduler().steadyNow();
+  if (const auto expiry = overlay_.nextExpiry(now)) {
+    const auto wait = std::chrono::ceil<engine::Millis>(*expiry - now);
+    overlayExpiry_ = scope_.after(std::max(engine::Millis(1), wait), [this] { repaintOverlay(); });
+  }
 }
 
 bool CameraFrameMulti::convertBusy() const {
@@ -255,12 +311,18 @@ void CameraFrameMulti::onFrame(CamhiveFrame frame) {
       return;
     }
     // Numbers only rise within a session; a camera opened again counts from anew.
-    if (lastFrameNumber_ >= 0 && frame.sequence > lastFrameNumber_ + 1)
-      framesMissed_ += frame.sequence - lastFrameNumber_ - 1;
+    if (lastFrameNumber_ >= 0 && frame.sequence > lastFrameNumber_ + 1) {
+      const long long missed = frame.sequence - lastFrameNumber_ - 1;
+      framesMissed_ += missed;
+      overlay_.onDropped(scope_.scheduler().steadyNow(), missed);
+    }
     lastFrameNumber_ = frame.sequence;
     lastFrameTimeNs_ = frame.captureTimeNs;
   }
-  const bool detect = gates_.detecting();
+  const bool timing = gates_.detecting();
+  // With the overlay shown, markers are read before the start too, only to be seen.
+  const bool detect = timing || overlayShown_;
+  const QSize size(frame.width, frame.height);
   // Frames without a capture instant (an older plug-in) are timed on arrival.
   const engine::SteadyTime captured = frame.captureTimeNs > 0
                                           ? engine::SteadyTime(frame.captureTimeNs)
@@ -268,8 +330,11 @@ void CameraFrameMulti::onFrame(CamhiveFrame frame) {
   if (!worker_->submit(std::move(frame.rgbData), frame.width, frame.height, detect, captured,
                        frame.sequence)) {
     ++framesDropped_;
+    overlay_.onDropped(scope_.scheduler().steadyNow(), 1);
     return;
   }
+  timingInFlight_ = timing;
+  sizeInFlight_ = size;
   engine::logFrequent(QStringLiteral("myDetectMarkers=%1===%2")
                           .arg(gates_.finished() ? "true" : "false")
                           .arg(MyConsts::isAruco() ? "true" : "false"));
@@ -294,9 +359,25 @@ void CameraFrameMulti::onVisionResult(VisionResult result) {
   }
   picture_ = std::move(result.picture);
   ++framesShown_;
-  face_->update();
-  if (!result.detected || result.error != VisionError::none) return;
+  // Only the picture changed: the rest of the view is not painted again.
+  face_->update(pictureBox());
+  const bool read = result.detected && result.error == VisionError::none;
+  std::vector<TimingOverlayState::Marker> seen;
+  if (read) {
+    seen.reserve(result.markers.size());
+    for (const DetectedMarker& marker : result.markers) {
+      const auto aruco = DataModel::getArucoVoById(marker.id);
+      TimingOverlayState::Marker m{marker.id, aruco ? aruco->gate : QString(), {}};
+      for (std::size_t i = 0; i < 4; ++i) m.corners[i] = {marker.corners[i].x, marker.corners[i].y};
+      seen.push_back(std::move(m));
+    }
+  }
+  overlay_.onFrameRead(scope_.scheduler().steadyNow(), sizeInFlight_, seen);
+  repaintOverlay();
+  if (!read) return;
   ++framesDetected_;
+  if (frameReadListener_) frameReadListener_(result.captureTime, result.markers.size());
+  if (!timingInFlight_) return;
   std::vector<MarkerRead> reads;
   reads.reserve(result.markers.size());
   for (const DetectedMarker& marker : result.markers)
@@ -314,6 +395,10 @@ void CameraFrameMulti::onCamControl(ControlType type) {
   if (type == ControlType::finish) {
     close();
     return;
+  }
+  if (type == ControlType::restart) {
+    overlay_.clearRace();
+    repaintOverlay();
   }
   gates_.onCamControl(type);
 }
@@ -345,5 +430,6 @@ void CameraFrameMulti::_stopCamera() {
     cameraOpen_ = false;
     picture_ = QImage();
     face_->update();
+    repaintOverlay();
   });
 }

@@ -3,15 +3,18 @@
 #include <QGraphicsObject>
 #include <QImage>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "app/camhive/camhive.h"
 #include "app/managers/event_manager.h"
 #include "app/pages/parts/cam/gate_rules.h"
+#include "app/pages/parts/cam/timing_overlay_state.h"
 #include "engine/core/scope.h"
 
 class CardScaleFactory;
 class RaceClock;
+class TimingOverlayItem;
 class QThreadPool;
 class UserVo;
 class VisionWorker;
@@ -26,6 +29,11 @@ struct VisionResult;
 /// that arrives while the previous one is still being converted is dropped and counted; frames the
 /// camera captured between two fetches (their numbers skipped) are counted as missed, and a frame
 /// fetched twice is read once.
+///
+/// The timing overlay (off at first) shows over the picture the markers read lately with their
+/// gate, the frames read and dropped, the last gate and the pilot's last laps; while it is shown,
+/// markers are detected on every frame, so the operator sees them before the start too (they are
+/// timed only while timing is on).
 ///
 /// One polling loop per view: re-opening after a tap reuses the running loop. Closing (the page
 /// closing, or the finish control) ends the loop, stops the worker and releases the camera; nothing
@@ -85,7 +93,7 @@ class CameraFrameMulti : public QGraphicsObject {
   const GateRules& gateRules() const { return gates_; }
   /// Frames shown since the view opened.
   long long framesShown() const { return framesShown_; }
-  /// Shown frames on which detection ran.
+  /// Shown frames on which detection ran (for timing, or for the overlay only).
   long long framesDetected() const { return framesDetected_; }
   /// Frames dropped because the previous one was still being converted.
   long long framesDropped() const { return framesDropped_; }
@@ -96,12 +104,27 @@ class CameraFrameMulti : public QGraphicsObject {
   /// Polling cycles run (each fetches once, or retries while a fetch is under way).
   long long pollCycles() const { return pollCycles_; }
 
+  /// Shows or hides the timing overlay.
+  void setOverlayShown(bool shown);
+  bool overlayShown() const { return overlayShown_; }
+  const TimingOverlayState& overlay() const { return overlay_; }
+  /// The overlay's item (none until the overlay was first shown).
+  TimingOverlayItem* overlayItem() const { return overlayItem_; }
+  /// The picture's area in the view.
+  static QRectF pictureBox();
+  /// Called on the UI thread for each frame whose markers were read, with its capture instant and
+  /// how many markers it showed (for measurements).
+  void setFrameReadListener(std::function<void(engine::SteadyTime, std::size_t)> listener) {
+    frameReadListener_ = std::move(listener);
+  }
+
   QRectF boundingRect() const override { return QRectF(0, 0, kWidth, kHeight); }
   void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
 
  private:
   class Face;
   void _stopCamera();
+  void repaintOverlay();
 
   int camIndex_;
   std::shared_ptr<UserVo> user_;
@@ -132,4 +155,12 @@ class CameraFrameMulti : public QGraphicsObject {
   std::int64_t lastFrameNumber_ = -1;
   std::int64_t lastFrameTimeNs_ = 0;
   std::uint64_t openToken_ = 0;  // the open request the camera under our number answers to
+  // The frame with the worker was submitted for timing (not only for the overlay), and its size.
+  bool timingInFlight_ = false;
+  QSize sizeInFlight_;
+  TimingOverlayState overlay_;
+  TimingOverlayItem* overlayItem_ = nullptr;
+  bool overlayShown_ = false;
+  engine::Handle overlayTick_, overlayExpiry_;
+  std::function<void(engine::SteadyTime, std::size_t)> frameReadListener_;
 };
