@@ -1,19 +1,25 @@
-// bench_camera_page: the real camera page with three synthetic cameras at 30 fps (the real camhive
-// plug-in on a real messenger, the Qt scheduler, offscreen), detection on, for a fixed time.
+// bench_camera_page: the real camera page with three replay cameras playing H.264 recordings of
+// synthetic flights at 30 fps (the real camhive plug-in on a real messenger, the Qt scheduler, a
+// 1920 x 1080 window offscreen), the timing overlay shown, detection on, for a fixed time.
 // Prints name=value lines:
 //   view_fps_min            displayed frames per second of the slowest camera view
 //   detections_per_s        frames detected per second, all views together
 //   ui_busy_pct             share of the time the UI thread was not waiting for events
+//   marker_to_event_p50_ms  from the capture instant of a frame whose markers were read to the
+//   marker_to_event_p95_ms  UI thread holding them (gate rules and overlay run on them)
 //   crossing_to_event_p50_ms  from the instant a camera crossed a gate (its passage's crossing,
 //   crossing_to_event_p95_ms  on the capture clock) to the passage's event on the UI thread
 //   never_fetched_per_s       frames the cameras captured that no view fetched
-// Options: --seconds N (default 10), --smoke (2 s, for CI).
+// Options: --seconds N (default 10), --smoke (2 s, for CI), --synthetic (the synthetic cameras
+// instead of recordings), --no-overlay, --full-repaint (the canvas repaints in full, as before
+// the camera page painted only what changed).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -31,11 +37,13 @@
 #include "app/pages/parts/cam/lap_counted_event.h"
 #include "app/untils/my_consts.h"
 #include "camhive/plugin/camhive_plugin.h"
+#include "camhive/plugin/replay/replay_backend.h"
 #include "camhive/plugin/virtual/synthetic_backend.h"
 #include "engine/channel/messenger.h"
 #include "engine/core/qt_scheduler.h"
 #include "engine/testing/fake_http_transport.h"
 #include "engine/ui/design_canvas.h"
+#include "flight_recording.h"
 
 namespace {
 
@@ -50,8 +58,15 @@ class PassageClock {
   }
   void setCounting(bool on) { counting_ = on; }
   const std::vector<double>& latencies() const { return latenciesMs_; }
+  // UI thread: a frame captured at `capture` had `markers` markers read.
+  void onFrameRead(engine::SteadyTime capture, std::size_t markers) {
+    if (!counting_ || markers == 0) return;
+    readMs_.push_back(double((engine::steadyClockNow() - capture).count()) / 1e6);
+  }
+  const std::vector<double>& readLatencies() const { return readMs_; }
 
  private:
+  std::vector<double> readMs_;
   bool counting_ = false;
   std::vector<double> latenciesMs_;
 };
@@ -87,6 +102,9 @@ int main(int argc, char** argv) {
   if (args.contains("--smoke")) seconds = 2;
   const int at = int(args.indexOf("--seconds"));
   if (at >= 0 && at + 1 < args.size()) seconds = std::max(1, args[at + 1].toInt());
+  const bool synthetic = args.contains("--synthetic");
+  const bool overlay = !args.contains("--no-overlay");
+  const bool fullRepaint = args.contains("--full-repaint");
 
   engine::QtScheduler scheduler;
   engine::channel::Messenger messenger(scheduler);
@@ -94,7 +112,30 @@ int main(int argc, char** argv) {
   camhive::SyntheticOptions options;
   options.cameras = 3;
   options.framesPerSecond = 30;
-  auto backend = std::make_shared<camhive::SyntheticBackend>(options);
+  std::shared_ptr<camhive::CaptureBackend> backend;
+  QTemporaryDir recordings;
+  if (synthetic) {
+    backend = std::make_shared<camhive::SyntheticBackend>(options);
+  } else {
+    // Three cameras' flights recorded as 640 x 480 H.264 files, with an FPV link's noise and blur,
+    // long enough for the run; they start over at their end.
+    options.analogNoise = true;
+    options.motionBlur = true;
+    camhive::ReplayOptions replay;
+    replay.loop = true;
+    replay.log = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
+    for (int camera = 0; camera < 3; ++camera) {
+      const std::string file =
+          recordings.filePath(QStringLiteral("flight%1.mp4").arg(camera + 1)).toStdString();
+      const FlightRecording recording = recordSyntheticFlight(file, options, camera, seconds + 4.0);
+      if (!recording.error.empty()) {
+        std::fprintf(stderr, "%s\n", recording.error.c_str());
+        return 1;
+      }
+      replay.files.push_back(file);
+    }
+    backend = std::make_shared<camhive::ReplayBackend>(replay);
+  }
   auto plugin = camhive::CamhivePlugin::registerWith(messenger, backend, [](const std::string&) {});
 
   engine::DesignCanvas canvas;
@@ -122,6 +163,12 @@ int main(int argc, char** argv) {
 
   app->navigator().pushNamed("/competitionDetailCameraPage", {-1, QVariantList{0, 1, 2}});
   auto* page = static_cast<CamPage*>(app->navigator().currentPage());
+  page->setOverlayShown(overlay);
+  if (fullRepaint) canvas.setPartialRepaint(false);
+  for (CameraFrameMulti* view : page->cameraViews())
+    view->setFrameReadListener([&markers](engine::SteadyTime capture, std::size_t count) {
+      markers.onFrameRead(capture, count);
+    });
   runFor(scheduler, engine::Millis(1500));  // cameras open
   page->control()->startButton()->onTap();
   runFor(scheduler, engine::Millis(1000));  // detection is on from START
@@ -154,6 +201,8 @@ int main(int argc, char** argv) {
     missed += views[i]->framesMissed() - missed0[i];
   }
   const std::vector<double> latencies = markers.latencies();
+  std::printf("cameras=%s overlay=%s repaint=%s\n", synthetic ? "synthetic" : "replay-h264",
+              overlay ? "on" : "off", canvas.partialRepaint() ? "partial" : "full");
   std::printf("seconds=%.1f\n", elapsed);
   std::printf("view_fps_min=%.1f\n", fpsMin);
   std::printf("detections_per_s=%.1f\n", double(detections) / elapsed);
@@ -163,6 +212,9 @@ int main(int argc, char** argv) {
   std::printf("poll_cycles_per_s=%.1f\n", double(polls) / elapsed);
   std::printf("convert_busy_drops_per_s=%.1f\n", double(dropped) / elapsed);
   std::printf("never_fetched_per_s=%.1f\n", double(missed) / elapsed);
+  std::printf("frames_with_markers=%zu\n", markers.readLatencies().size());
+  std::printf("marker_to_event_p50_ms=%.1f\n", percentile(markers.readLatencies(), 0.5));
+  std::printf("marker_to_event_p95_ms=%.1f\n", percentile(markers.readLatencies(), 0.95));
   std::printf("passages_timed=%zu\n", latencies.size());
   std::printf("crossing_to_event_p50_ms=%.1f\n", percentile(latencies, 0.5));
   std::printf("crossing_to_event_p95_ms=%.1f\n", percentile(latencies, 0.95));
