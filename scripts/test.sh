@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up everything, checks formatting, builds, and runs every test: all CTest labels (build,
-# engine, app, camhive, integration, e2e, bench) headless, then the camera plug-in tests again under
+# engine, app, camhive, integration, e2e, bench) headless, then the tests that start threads (camera
+# plug-in, channel, vision worker, QR-code scanner, picture loader, race files) again under
 # ThreadSanitizer, the soak under AddressSanitizer (two virtual hours), and the fuzzers' smoke runs
 # when clang is installed. WERROR=ON (as CI sets it) turns compiler warnings into errors.
 set -euo pipefail

@@ -1,6 +1,7 @@
 #include "app/untils/qr_scanner_worker.h"
 
 #include "app/untils/qr_scanner_decoder.h"
+#include "engine/core/pool_task.h"
 
 QrScannerWorker::QrScannerWorker(engine::Scheduler& scheduler,
                                  std::function<void(const QStringList&)> onResult)
@@ -19,7 +20,7 @@ bool QrScannerWorker::offer(const QVideoFrame& frame) {
   if (state_->busy.exchange(true)) return false;
   std::shared_ptr<State> state = state_;
   engine::Scheduler* scheduler = scheduler_;
-  pool_.start([state, scheduler, frame] {
+  engine::startOnPool(pool_, [state, scheduler, frame] {
     // Worker thread: decode, then hand the texts to the UI thread. The busy flag stays set until
     // they arrive there, so at most one frame is ever between camera and page.
     QStringList texts = QrScannerDecoder::decode(frame);

@@ -3,6 +3,8 @@
 #include <QtGlobal>
 #include <opencv2/imgproc.hpp>
 
+#include "engine/core/pool_task.h"
+
 // Frames become Format_RGB32 pictures by writing B, G, R, 255 in memory, which is that format
 // (0xFFRRGGBB) only on a little-endian machine.
 static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN,
@@ -37,8 +39,8 @@ bool VisionWorker::submit(std::vector<std::uint8_t> bytes, int width, int height
   }
   std::shared_ptr<State> state = state_;
   engine::Scheduler* scheduler = scheduler_;
-  pool_->start([state, scheduler, sequence, bytes = std::move(bytes), width, height, detect,
-                captureTime, frameNumber] {
+  engine::startOnPool(*pool_, [state, scheduler, sequence, bytes = std::move(bytes), width, height,
+                               detect, captureTime, frameNumber] {
     // Worker thread: convert and detect, then hand the result to the UI thread. Nothing here
     // touches the view; the busy flag stays set until the result arrives there.
     VisionResult result = process(*state, bytes, width, height, detect);

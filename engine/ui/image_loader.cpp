@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/pool_task.h"
 #include "engine/net/http_transport.h"
 
 namespace engine {
@@ -61,7 +62,7 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
       });
       return;
     }
-    pool.start([this, url, path = diskPath(url)] {
+    startOnPool(pool, [this, url, path = diskPath(url)] {
       // Worker thread: only the file and the decoder are touched here.
       QFile file(path);
       if (file.open(QIODevice::ReadOnly)) {
@@ -92,7 +93,7 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
 
   void decodeFetched(const QString& url, QByteArray data) {
     const QString path = options.diskDir.isEmpty() ? QString() : diskPath(url);
-    pool.start([this, url, path, data = std::move(data)] {
+    startOnPool(pool, [this, url, path, data = std::move(data)] {
       // Worker thread.
       QImage image = decode(data);
       if (image.isNull()) {
@@ -124,9 +125,8 @@ ImageLoader::ImageLoader(Scheduler& scheduler, Fetch fetch, Options options)
   impl_->pool.setMaxThreadCount(2);
   if (!impl_->options.diskDir.isEmpty()) {
     QDir().mkpath(impl_->options.diskDir);
-    impl_->pool.start([dir = impl_->options.diskDir, budget = impl_->options.diskBudgetBytes] {
-      trimDisk(dir, budget);
-    });
+    startOnPool(impl_->pool, [dir = impl_->options.diskDir,
+                              budget = impl_->options.diskBudgetBytes] { trimDisk(dir, budget); });
   }
 }
 
