@@ -98,10 +98,12 @@ HostCommand parseHostCommand(const QStringList& arguments, const QProcessEnviron
                                       "bytes");
   const QCommandLineOption deadline("request-deadline-ms",
                                     "Time one service or picture request may take in all.", "ms");
-  parser.addOptions({help,       version,      fullscreen,     screen,  serviceUrl, appId,
-                     secretFile, language,     defaultPicture, cameras, quitAfter,  screenshot,
-                     minLap,     gateGap,      insecure,       maxJson, maxPicture, maxArchive,
-                     deadline,   replayCamera, replayLoop});
+  const QCommandLineOption archiveDeadline(
+      "archive-deadline-ms", "Time the update archive's download may take in all.", "ms");
+  parser.addOptions({help,       version,         fullscreen,     screen,    serviceUrl, appId,
+                     secretFile, language,        defaultPicture, cameras,   quitAfter,  screenshot,
+                     minLap,     gateGap,         insecure,       maxJson,   maxPicture, maxArchive,
+                     deadline,   archiveDeadline, replayCamera,   replayLoop});
   if (!parser.parse(arguments)) return fail(parser.errorText());
   if (parser.isSet(help)) {
     // Without an application object the parser cannot name the program itself.
@@ -168,7 +170,8 @@ HostCommand parseHostCommand(const QStringList& arguments, const QProcessEnviron
   }
   for (const auto& [option, field] :
        {std::pair{&maxJson, &o.maxJsonBytes}, std::pair{&maxPicture, &o.maxPictureBytes},
-        std::pair{&maxArchive, &o.maxArchiveBytes}, std::pair{&deadline, &o.requestDeadlineMs}}) {
+        std::pair{&maxArchive, &o.maxArchiveBytes}, std::pair{&deadline, &o.requestDeadlineMs},
+        std::pair{&archiveDeadline, &o.archiveDeadlineMs}}) {
     if (!parser.isSet(*option)) continue;
     bool ok = false;
     const qint64 v = parser.value(*option).toLongLong(&ok);

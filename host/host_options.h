@@ -30,7 +30,7 @@ struct HostOptions {
   bool allowInsecureService = false;
   /// Overrides of the largest answers taken (bytes) and of the whole-request deadline (ms).
   std::optional<qint64> maxJsonBytes, maxPictureBytes, maxArchiveBytes;
-  std::optional<qint64> requestDeadlineMs;
+  std::optional<qint64> requestDeadlineMs, archiveDeadlineMs;
 };
 
 /// What the command line asks for: run with `options`, or (when they are empty) print `text` and

@@ -52,6 +52,8 @@ void MainWindow::applySettings(ServiceSettings& settings) const {
   if (options_.maxArchiveBytes) settings.maxArchiveBytes = *options_.maxArchiveBytes;
   if (options_.requestDeadlineMs)
     settings.deadline = std::chrono::milliseconds(*options_.requestDeadlineMs);
+  if (options_.archiveDeadlineMs)
+    settings.archiveDeadline = std::chrono::milliseconds(*options_.archiveDeadlineMs);
 }
 
 void MainWindow::start() {

@@ -33,6 +33,8 @@ class ServiceSettings {
   qint64 maxJsonBytes = engine::answer_limits::kJsonBytes;
   qint64 maxPictureBytes = engine::answer_limits::kPictureBytes;
   qint64 maxArchiveBytes = engine::answer_limits::kArchiveBytes;
+  /// Time the update archive's whole download may take.
+  std::chrono::milliseconds archiveDeadline = engine::answer_limits::kArchiveDeadline;
   /// Wait before the first repeat of a failed request; each further repeat waits twice as long,
   /// up to `retryMaxDelay`, of which a random part (up to half) is left out so that clients do
   /// not repeat in step.

@@ -177,7 +177,8 @@ void AppForcedUpgradeData::downloadInApp() {
                      ? s.platform.makeDownloader()
                      : std::make_shared<engine::QtDownloader>(
                            app::AppContext::current().scheduler(), engine::Millis(60000),
-                           app::AppContext::current().settings().maxArchiveBytes);
+                           app::AppContext::current().settings().maxArchiveBytes,
+                           app::AppContext::current().settings().archiveDeadline);
   // A download still running when the window closes goes with the application context, before
   // the Qt application object.
   s.downloading = true;

@@ -37,13 +37,15 @@ struct QtDownloader::Job {
   qint64 written = 0;
   QString writeError;
   std::shared_ptr<CancelState> state;
+  Handle deadline;  // the scheduler's timer that ends the transfer
 };
 
 QtDownloader::QtDownloader(Scheduler& scheduler, Millis stallLimit, qint64 maxBytes,
-                           FileOps& fileOps)
+                           Millis deadline, FileOps& fileOps)
     : scheduler_(&scheduler),
       stallLimit_(stallLimit),
       maxBytes_(maxBytes),
+      deadline_(deadline),
       fileOps_(fileOps),
       manager_(std::make_unique<QNetworkAccessManager>()) {}
 
@@ -52,6 +54,7 @@ QtDownloader::~QtDownloader() {
   jobs_.clear();
   for (auto& [reply, job] : jobs) {
     job->state->onCancel = nullptr;
+    job->deadline.cancel();
     QObject::disconnect(reply, nullptr, nullptr, nullptr);
     reply->abort();
     delete reply;
@@ -108,6 +111,15 @@ Handle QtDownloader::download(const QUrl& url, const QString& target, ProgressFn
   });
   QObject::connect(reply, &QNetworkReply::finished, manager_.get(),
                    [this, reply] { finish(reply); });
+  // The stall limit only fires when no byte moves: a trickle would hold the download forever.
+  job->deadline = scheduler_->after(deadline_, [this, reply] {
+    auto it = jobs_.find(reply);
+    if (it == jobs_.end()) return;
+    Job& j = *it->second;
+    if (j.writeError.isEmpty())
+      j.writeError = QStringLiteral("no complete download within %1 ms").arg(deadline_.count());
+    reply->abort();  // finishes the reply: finish() reports the error
+  });
   job->state->onCancel = [this, reply] { abort(reply); };
   return handle;
 }
@@ -147,6 +159,7 @@ void QtDownloader::abort(QNetworkReply* reply) {
   if (it == jobs_.end()) return;
   auto job = it->second;
   jobs_.erase(it);
+  job->deadline.cancel();
   QObject::disconnect(reply, nullptr, nullptr, nullptr);
   reply->abort();
   reply->deleteLater();
@@ -159,6 +172,7 @@ void QtDownloader::finish(QNetworkReply* reply) {
   auto job = it->second;
   jobs_.erase(it);
   job->state->onCancel = nullptr;
+  job->deadline.cancel();
   reply->deleteLater();
 
   // Bytes still buffered when the transfer ended.

@@ -48,14 +48,16 @@ class Downloader {
 /// `target`, so a failed or aborted download never leaves a truncated file under the real name
 /// and the previous file stays until the new one is in place. Redirects are followed only where
 /// they are no less safe (never from https to http, never to another scheme). A transfer that
-/// moves no byte for `stallLimit` fails, and so does an answer larger than `maxBytes` (announced
-/// or received) and a write error (a full disk). Progress is reported as bytes are written (Qt's
-/// own progress signal is throttled), with the announced size, or -1 when there is none or the
-/// body arrives compressed.
+/// moves no byte for `stallLimit` fails, and so does one not complete `deadline` after it started
+/// (however steadily its bytes trickle in; timed by the scheduler), an answer larger than
+/// `maxBytes` (announced or received) and a write error (a full disk). Progress is reported as
+/// bytes are written (Qt's own progress signal is throttled), with the announced size, or -1 when
+/// there is none or the body arrives compressed.
 class QtDownloader : public Downloader {
  public:
   explicit QtDownloader(Scheduler& scheduler, Millis stallLimit = Millis(60000),
                         qint64 maxBytes = answer_limits::kArchiveBytes,
+                        Millis deadline = answer_limits::kArchiveDeadline,
                         FileOps& fileOps = systemFileOps());
   /// Aborts downloads still running and removes their partial files; their callbacks never run.
   ~QtDownloader() override;
@@ -79,6 +81,7 @@ class QtDownloader : public Downloader {
   Scheduler* scheduler_;
   Millis stallLimit_;
   qint64 maxBytes_;
+  Millis deadline_;
   FileOps& fileOps_;
   std::unique_ptr<QNetworkAccessManager> manager_;
   std::map<QNetworkReply*, std::shared_ptr<Job>> jobs_;

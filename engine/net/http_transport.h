@@ -20,6 +20,8 @@ inline constexpr qint64 kPictureBytes = qint64(32) << 20;
 inline constexpr qint64 kArchiveBytes = qint64(1) << 30;
 /// Time one request may take in all, however steadily its bytes trickle in.
 inline constexpr Millis kDeadline{60000};
+/// Time the update archive's whole download may take: 1 GiB at about 1 MB/s, with room to spare.
+inline constexpr Millis kArchiveDeadline{30 * 60 * 1000};
 }  // namespace answer_limits
 
 /// One HTTP request as the application builds it.

@@ -88,12 +88,13 @@ TEST(HostOptions, PlainHttpOnlyToTheLoopbackUnlessAllowed) {
   }
   const HostCommand limits =
       parse({"--max-json-bytes", "1000", "--max-picture-bytes", "2000", "--max-archive-bytes",
-             "3000", "--request-deadline-ms", "4000"});
+             "3000", "--request-deadline-ms", "4000", "--archive-deadline-ms", "5000"});
   ASSERT_TRUE(limits.options) << limits.text.toStdString();
   EXPECT_EQ(limits.options->maxJsonBytes, 1000);
   EXPECT_EQ(limits.options->maxPictureBytes, 2000);
   EXPECT_EQ(limits.options->maxArchiveBytes, 3000);
   EXPECT_EQ(limits.options->requestDeadlineMs, 4000);
+  EXPECT_EQ(limits.options->archiveDeadlineMs, 5000);
   EXPECT_FALSE(parse({}).options->maxJsonBytes);
   for (const char* bad : {"0", "-5", "lots"})
     EXPECT_FALSE(parse({"--max-json-bytes", bad}).options) << bad;

@@ -191,7 +191,8 @@ TEST_F(DownloaderTest, LimitsFullDiskAndChecksum) {
   FullDisk fullDisk;
   engine::QtDownloader limited(scheduler, engine::Millis(60000), 1000);
   engine::QtDownloader onFullDisk(scheduler, engine::Millis(60000),
-                                  engine::answer_limits::kArchiveBytes, fullDisk);
+                                  engine::answer_limits::kArchiveBytes,
+                                  engine::answer_limits::kArchiveDeadline, fullDisk);
   const struct {
     const char* name;
     engine::Downloader* with;
@@ -224,4 +225,49 @@ TEST_F(DownloaderTest, LimitsFullDiskAndChecksum) {
       run.result->sha256,
       QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex()));
   EXPECT_EQ(folderEntries(), QStringList{"zelvora_vantorq.zip"});
+}
+
+// Catches a download bounded only by the stall limit: a server that keeps the transfer open
+// (bytes trickling, or here held back) must still fail at the overall deadline (virtual time),
+// with the old archive kept and no temporary file left; and a download that ends in time must
+// leave no deadline behind to fire later.
+TEST_F(DownloaderTest, OverallDeadlineEndsADownloadThatNeverCompletes) {
+  {
+    QFile old(target());
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("previous archive");
+  }
+  engine::QtDownloader bounded(scheduler, engine::Millis(60000),
+                               engine::answer_limits::kArchiveBytes, engine::Millis(5000));
+  const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n";
+  const QByteArray body(5000, 'z');
+  CannedServer held(head + body, head.size() + 1000);
+  std::vector<std::pair<qint64, qint64>> progress;
+  std::optional<engine::DownloadResult> result;
+  bounded.download(
+      held.url(), target(),
+      [&](qint64 received, qint64 total) { progress.emplace_back(received, total); },
+      [&](const engine::DownloadResult& r) { result = r; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !progress.empty(); }, 15000));
+  scheduler.advance(engine::Millis(4999));
+  EXPECT_FALSE(result) << "ended before its deadline";
+  scheduler.advance(engine::Millis(1));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        scheduler.runPending();
+        return result.has_value();
+      },
+      15000));
+  EXPECT_FALSE(result->ok);
+  EXPECT_TRUE(result->error.contains("no complete download within 5000 ms"))
+      << result->error.toStdString();
+  EXPECT_EQ(bounded.running(), 0u);
+  EXPECT_EQ(readTarget(), "previous archive");
+  EXPECT_EQ(folderEntries(), QStringList{"zelvora_vantorq.zip"});
+
+  CannedServer whole(head + body);
+  const Run run = download(bounded, whole.url());
+  ASSERT_TRUE(run.result && run.result->ok) << run.result->error.toStdString();
+  EXPECT_EQ(readTarget(), body);
+  EXPECT_EQ(scheduler.pendingCount(), 0u) << "the finished download's deadline is still set";
 }
