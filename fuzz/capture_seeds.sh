@@ -76,6 +76,19 @@ admin login closed=1
 call getConfigAll name=gp_login | save config standin_gp_login_closed.json
 admin update "version=9.1.0&forced=1"
 call getConfigAll name=vantorq_forced_upgrade | save config standin_upgrade_forced.json
+# The QR-code login: a code, the polls before and after the phone confirms, an unknown attempt,
+# and a code whose id is not a number.
+admin reset ""
+call loginQrcode login_source=Mac | save qr_login standin_login_qrcode.json
+login_id=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["data"]["id"])' \
+  "$corpus/qr_login/standin_login_qrcode.json")
+call queryLoginQrcode "id=$login_id" | save qr_login standin_poll_waiting.json
+admin confirm-login "id=$login_id"
+call queryLoginQrcode "id=$login_id" | save qr_login standin_poll_confirmed.json
+call queryLoginQrcode "id=999999" | save qr_login standin_poll_unknown.json
+admin fault "endpoint=loginQrcode&kind=wrongtypes"
+call loginQrcode login_source=Mac | save qr_login standin_login_wrongtypes.json
+admin reset ""
 # The configuration texts alone: the config fuzzer also wraps its input as the "data" text.
 for f in "$corpus"/config/standin_gp_login.json "$corpus"/config/standin_upgrade_forced.json; do
   python3 -c 'import json,sys; sys.stdout.write(json.load(open(sys.argv[1]))["data"])' "$f" |

@@ -13,5 +13,5 @@ fi
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=CI \
   -DBUILD_FUZZERS=ON -DBUILD_BENCHMARKS=OFF
 ninja -C "$build" fuzz_codec fuzz_user_lists fuzz_detail fuzz_match fuzz_config fuzz_svg_path \
-  fuzz_frame
+  fuzz_frame fuzz_qr_login
 ctest --test-dir "$build" -L fuzz --output-on-failure
