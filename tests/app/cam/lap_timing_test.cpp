@@ -238,6 +238,23 @@ TEST(LapCounterTest, CountsOnlyAtTheStartFinishLine) {
        // took this time from the line to gate 2.
        {{0, 1, LapFlag::none}, {1, 16, LapFlag::none}, {2, 31, LapFlag::estimated}},
        2},
+      {"start/finish and the gates around it missed",
+       3,
+       with(with(with({{"1", 1, Kind::holeshot}}, gates), {{"1", 16, Kind::lap}}),
+            {{"2", 18.5, Kind::gate},
+             {"3", 21, Kind::gate},
+             {"4", 23.5, Kind::gate},
+             // 5, 6, the line, 2 and 3 unread; gate 4 again 23 s into a lap usually flown in 15
+             {"4", 39, Kind::gate},
+             {"5", 41.5, Kind::gate},
+             {"6", 44, Kind::gate},
+             {"1", 46.5, Kind::finished}}),
+       // Placed by the pilot's time from gate 4 to the line (7.5 s in lap 1).
+       {{0, 1, LapFlag::none},
+        {1, 16, LapFlag::none},
+        {2, 31, LapFlag::estimated},
+        {3, 46.5, LapFlag::none}},
+       3},
       {"finish at the target, then nothing",
        1,
        with(

@@ -38,6 +38,13 @@ std::optional<nanoseconds> LapCounter::median(const SectorTimes& sectors, int ga
   return times[times.size() / 2];
 }
 
+std::optional<nanoseconds> LapCounter::usualLapTime() const {
+  SectorTimes laps;
+  for (const LapRecord& r : records_)
+    if (r.lap > 0 && r.flag == LapFlag::none) laps[0].push_back(r.lapTime);
+  return median(laps, 0);
+}
+
 LapRecord LapCounter::countLap(nanoseconds crossing, LapFlag flag) {
   ++counted_;
   LapRecord record{counted_, crossing - lapStart_, crossing, flag};
@@ -102,8 +109,12 @@ PassageOutcome LapCounter::onPassage(const QString& label, nanoseconds crossing)
     // the start/finish marker was missed. (A gate seen again mid-lap, e.g. across the track, is
     // no new lap.) The missed crossing lies between the last gate of the lap and this one; the
     // pilot's own sector times place it, when known.
-    const bool wrapped =
+    bool wrapped =
         *gate < lastGate_ && *gate <= kFirstGatesOfALap && lastGate_ >= settings_.gateCount - 1;
+    // Half as long again as the pilot's usual lap after the lap began, a gate no further than
+    // the lap's furthest one means the same: the line and the gates around it were all missed.
+    if (const auto usual = usualLapTime(); usual && *gate <= lastGate_)
+      wrapped = wrapped || crossing - lapStart_ >= *usual * 3 / 2;
     if (wrapped && crossing - lapStart_ >= settings_.minLap) {
       // The sector from the lap's last gate to the line is short and flown the same way every
       // lap; the one from the line to the next gate is longer and takes circle-backs and slow

@@ -54,11 +54,11 @@ struct PassageOutcome {
 /// the difference of the crossings. A start/finish passage sooner than `minLap` after the lap
 /// began is recorded with the flag "short" and not counted. When the start/finish marker is
 /// missed but the pilot's next-lap gates are seen (one of the first gates again after the last
-/// gates of the lap), the lap is counted with a crossing estimated from the pilot's earlier
-/// sector times (from the lap's last gate to the line, else from the line to that gate) and
-/// flagged "estimated". A lap never flown (a
-/// crash after the last gate) is never counted; every passage is counted at most once. After the
-/// lap target, passages are ignored.
+/// gates of the lap, or, half as long again as the pilot's usual lap after the lap began, any
+/// gate no further than the lap's furthest), the lap is counted with a crossing estimated from
+/// the pilot's earlier sector times (from the lap's last gate to the line, else from the line to
+/// that gate) and flagged "estimated". A lap never flown (a crash after the last gate) is never
+/// counted; every passage is counted at most once. After the lap target, passages are ignored.
 class LapCounter {
  public:
   struct Settings {
@@ -86,6 +86,8 @@ class LapCounter {
   LapRecord countLap(std::chrono::nanoseconds crossing, LapFlag flag);
   using SectorTimes = std::map<int, std::vector<std::chrono::nanoseconds>>;
   static std::optional<std::chrono::nanoseconds> median(const SectorTimes& sectors, int gate);
+  // The median time of the laps that ended at a read start/finish crossing.
+  std::optional<std::chrono::nanoseconds> usualLapTime() const;
 
   Settings settings_;
   std::optional<std::chrono::nanoseconds> holeshot_;
