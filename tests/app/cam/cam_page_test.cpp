@@ -186,8 +186,8 @@ void expectNoTrails(engine::DesignCanvas& canvas, const char* after) {
 
 // Key D shows the timing overlay on every camera view and hides it again, leaving the page as it
 // was; the page has the canvas paint only what changed while it is on top, and whatever changed
-// (the countdown coming and going, the clock running, the overlay shown and hidden) leaves what
-// the window shows as a full repaint paints it. Catches an overlay that changes the page while
+// (the countdown coming and going, the clock running, the overlay shown and hidden, a toast) leaves
+// what the window shows as a full repaint paints it. Catches an overlay that changes the page while
 // hidden, a key that reaches only one view, trails left by partial repaints, and partial repaints
 // left on for the page that covers the camera page.
 TEST_F(CamPageTest, KeyDTogglesTheOverlayAndRepaintsLeaveNoTrails) {
@@ -226,6 +226,22 @@ TEST_F(CamPageTest, KeyDTogglesTheOverlayAndRepaintsLeaveNoTrails) {
   h.advance(0);
   for (CameraFrameMulti* view : page->cameraViews()) EXPECT_FALSE(view->overlayItem()->isVisible());
   expectNoTrails(*h.canvas, "with the overlay hidden");
+
+  // A toast comes over the running page and goes.
+  MyConsts::showOkToast(QStringLiteral("Race journal not written: disk full"),
+                        std::chrono::milliseconds(1500));
+  for (int ms = 0; ms < 800; ms += 50) {
+    h.advance(50);
+    QCoreApplication::processEvents();
+  }
+  ASSERT_NE(h.context().toasts().current(), nullptr);
+  expectNoTrails(*h.canvas, "with a toast shown");
+  for (int ms = 0; ms < 3000; ms += 50) {
+    h.advance(50);
+    QCoreApplication::processEvents();
+  }
+  EXPECT_EQ(h.context().toasts().current(), nullptr);
+  expectNoTrails(*h.canvas, "after the toast");
 
   page->onKey(Qt::Key_Space);  // STOP
   page->onKey(Qt::Key_R);
