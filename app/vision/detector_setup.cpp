@@ -13,7 +13,10 @@ void setStrictBits(cv::aruco::DetectorParameters& p) {
   // Read each cell from its centre only: blur, JPEG ringing and combing smear cell edges, and
   // at two to three pixels per cell the default margin reads the neighbours.
   p.perspectiveRemoveIgnoredMarginPerCell = 0.3;
-  p.cornerRefinementMethod = cv::aruco::CORNER_REFINE_NONE;  // corners are not used
+  p.cornerRefinementMethod = cv::aruco::CORNER_REFINE_NONE;  // the outline's corners are kept
+  // A near marker's black square can reach the picture's edge while its quiet zone runs off it;
+  // the library's default of 3 pixels (12 frame pixels at quarter resolution) dropped it.
+  p.minDistanceToBorder = 0;
 }
 
 }  // namespace

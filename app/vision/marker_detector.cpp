@@ -35,6 +35,52 @@ DetectedMarker toMarker(int id, const std::vector<cv::Point2f>& corners, cv::Poi
   return m;
 }
 
+// Reads a candidate quad (frame pixels) with the lighting across it levelled; when that fails,
+// reads it again in each field of the frame alone (the even rows, then the odd ones). Interlaced
+// video exposes the two fields a field period apart: a marker moving across the picture comes
+// out combed, its rows shifted to and fro by up to a cell, and only one field shows it whole.
+std::optional<ShadedRead> readShadedOrField(const cv::Mat& gray,
+                                            const std::vector<cv::Point2f>& quad,
+                                            const cv::aruco::Dictionary& dictionary,
+                                            double noiseSigma, double minGap) {
+  if (std::optional<ShadedRead> read = readShadedMarker(gray, quad, dictionary, noiseSigma, minGap))
+    return read;
+  for (const int parity : {0, 1}) {
+    const int rows = (gray.rows - parity + 1) / 2;
+    if (rows < 2) continue;
+    const cv::Mat field(rows, gray.cols, CV_8UC1, const_cast<uchar*>(gray.ptr<uchar>(parity)),
+                        gray.step * 2);
+    std::vector<cv::Point2f> inField = quad;
+    for (cv::Point2f& p : inField) p.y = (p.y - float(parity)) / 2;
+    std::optional<ShadedRead> read =
+        readShadedMarker(field, inField, dictionary, noiseSigma, minGap);
+    if (!read) continue;
+    for (cv::Point2f& p : read->corners) p.y = p.y * 2 + float(parity);
+    return read;
+  }
+  return std::nullopt;
+}
+
+// The candidate's outline comes from a threshold: on a blurred marker it lies inside or outside
+// the black square's true edge, by up to a few percent of the side. Reads it as found, then
+// shrunk and grown about its centre.
+std::optional<ShadedRead> readCandidate(const cv::Mat& gray, const std::vector<cv::Point2f>& quad,
+                                        const cv::aruco::Dictionary& dictionary, double noiseSigma,
+                                        double minGap) {
+  const cv::Point2f centre = (quad[0] + quad[1] + quad[2] + quad[3]) * 0.25f;
+  for (const float scale : {1.0f, 0.94f, 1.06f}) {
+    std::vector<cv::Point2f> scaled = quad;
+    for (cv::Point2f& p : scaled) p = centre + (p - centre) * scale;
+    std::optional<ShadedRead> read =
+        readShadedOrField(gray, scaled, dictionary, noiseSigma, minGap);
+    if (!read) continue;
+    // The corners of the outline as found, in the marker's order.
+    for (cv::Point2f& p : read->corners) p = centre + (p - centre) * (1 / scale);
+    return read;
+  }
+  return std::nullopt;
+}
+
 bool sameMarker(const DetectedMarker& a, const DetectedMarker& b) {
   const cv::Point2f d = a.centre() - b.centre();
   return a.id == b.id && std::hypot(d.x, d.y) < 0.5 * std::max(a.side(), b.side());
@@ -168,7 +214,7 @@ void MarkerDetector::detectCoarse(const cv::Mat& gray, double noiseSigma, int fa
     if (++tries > kShadedMaxCandidates) break;
     const std::vector<cv::Point2f> full(quad.corners.begin(), quad.corners.end());
     const std::optional<ShadedRead> read =
-        readShadedMarker(gray, full, *dictionary_, noiseSigma, kMinContrast);
+        readCandidate(gray, full, *dictionary_, noiseSigma, kMinContrast);
     if (!read) continue;
     DetectedMarker m;
     m.id = read->id;

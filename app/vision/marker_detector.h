@@ -42,8 +42,10 @@ struct MarkerDetection {
 /// too small to read are enlarged and read again; passes over the picture at half and at quarter
 /// resolution, with a wider window and a lower threshold, find large, blurred, dark and
 /// washed-out markers, and their candidates that fail to read are read once more with the
-/// lighting across them levelled (glare, shadows). Bits are never corrected, and a marker whose
-/// cells do not stand out from the picture's noise is dropped, so grain never becomes an id.
+/// lighting across them levelled (glare, shadows): as found, shrunk and grown a little (a blurred
+/// outline), and in each field of the frame alone (interlace combing). Bits are never corrected,
+/// and a marker whose cells do not stand out from the picture's noise is dropped, so grain never
+/// becomes an id.
 ///
 /// Not thread-safe: it keeps scratch pictures and the previous frame's markers between calls.
 /// Use one detector per thread (each vision worker owns one).

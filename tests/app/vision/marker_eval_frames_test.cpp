@@ -102,6 +102,102 @@ TEST(MarkerEvalFrames, ReadsTheRightIdThroughEachDegradation) {
   }
 }
 
+namespace {
+
+// A frame of the plain camera chain showing one marker.
+FramePlan markerPlan(std::string name, std::uint64_t seed, const eval_set::PlacedMarker& marker) {
+  FramePlan p;
+  p.name = std::move(name);
+  p.seed = seed;
+  p.markers.push_back(marker);
+  return p;
+}
+
+eval_set::PlacedMarker placed(int id, double side, double roll, double tiltX, double tiltY,
+                              cv::Point2f centre, int dark, int light) {
+  eval_set::PlacedMarker m;
+  m.id = id;
+  m.side = side;
+  m.roll = roll;
+  m.tiltX = tiltX;
+  m.tiltY = tiltY;
+  m.centre = centre;
+  m.dark = dark;
+  m.light = light;
+  return m;
+}
+
+}  // namespace
+
+// Catches the failures that a single threshold and a flat lighting model had: a near marker
+// whose black square reaches the picture's edge, a glare spot that peaks inside the marker (its
+// black border and cells lit unevenly, the white cells clipped), and a marker combed by
+// interlacing (its rows shifted by most of a cell). Each frame was lost by the set-up before.
+TEST(MarkerEvalFrames, ReadsTheFramesASimplerSetUpLost) {
+  std::vector<FramePlan> plans;
+  {
+    FramePlan p = markerPlan("near marker at the picture's edge", 1001,
+                             placed(20, 330, 223, -27, 5, {320, 240}, 40, 234));
+    p.gain = 1.29, p.offset = -29, p.noiseSigma = 14, p.jpegQuality = 51;
+    plans.push_back(p);
+  }
+  {
+    FramePlan p = markerPlan("near marker at the picture's edge, blurred", 1004,
+                             placed(24, 331, 38.7, -19.3, -28.3, {320, 240}, 29, 222));
+    p.gain = 0.67, p.offset = -16.7, p.blurLength = 8.4, p.blurAngle = 157, p.noiseSigma = 8.2;
+    p.chromaBleed = true, p.jpegQuality = 86;
+    plans.push_back(p);
+  }
+  {
+    FramePlan p = markerPlan("glare peaking inside the marker", 1001,
+                             placed(24, 163, 20.6, -16.9, -1.7, {381.3f, 204.2f}, 37, 222));
+    p.extra = Extra::glare, p.glare = 138;
+    p.gain = 1.29, p.offset = -24.8, p.blurLength = 7.5, p.blurAngle = 32, p.noiseSigma = 13.2;
+    p.chromaBleed = true, p.jpegQuality = 60;
+    plans.push_back(p);
+  }
+  {
+    FramePlan p = markerPlan("glare over a small marker", 1003,
+                             placed(17, 55.7, 39, 24.9, -24, {500.8f, 98.5f}, 37, 230));
+    p.extra = Extra::glare, p.glare = 105;
+    p.gain = 1.25, p.offset = 14.6, p.noiseSigma = 13.2, p.lineJitter = 1.6, p.jpegQuality = 89;
+    plans.push_back(p);
+  }
+  {
+    FramePlan p = markerPlan("interlace combing of most of a cell", 1001,
+                             placed(34, 69.3, 351.1, 18.8, -14.9, {283.7f, 315.3f}, 42, 213));
+    p.extra = Extra::interlace, p.interlaceShift = 8;
+    p.gain = 0.62, p.offset = -19.1, p.noiseSigma = 13.4, p.jpegQuality = 55;
+    plans.push_back(p);
+  }
+  {
+    FramePlan p = markerPlan("interlace combing and motion blur", 1001,
+                             placed(89, 70.9, 73, 33.9, 13.8, {198.3f, 93.8f}, 8, 240));
+    p.extra = Extra::interlace, p.interlaceShift = 7;
+    p.gain = 1.18, p.offset = -11.1, p.blurLength = 12.8, p.blurAngle = 157, p.noiseSigma = 9.3;
+    p.chromaBleed = true, p.jpegQuality = 64;
+    plans.push_back(p);
+  }
+  QTemporaryDir scratch;
+  MarkerDetector detector;
+  for (const FramePlan& plan : plans) {
+    const eval_set::Frame frame = eval_set::renderFrame(plan, scratch.path().toStdString());
+    ASSERT_TRUE(frame.readable) << plan.name;
+    const MarkerDetection found = detectFrame(detector, frame);
+    ASSERT_TRUE(found.ok()) << found.error;
+    EXPECT_EQ(found.ids, std::vector<int>{plan.markers[0].id}) << plan.name;
+    if (found.markers.size() == 1) {
+      // The corners are the marker's own, in its order: a turned quad is a side off. Combing
+      // puts the two fields' pictures of the marker the shift apart.
+      const double tolerance = 0.1 * frame.plan.markers[0].cellPx * 6 + plan.interlaceShift;
+      for (std::size_t c = 0; c < 4; ++c) {
+        const cv::Point2f d = found.markers[0].corners[c] - frame.plan.markers[0].corners[c];
+        EXPECT_LT(std::hypot(d.x, d.y), tolerance) << plan.name << " corner " << c;
+      }
+    }
+  }
+}
+
 // Catches false gates: snow, scenes without a marker (checkered flags, mesh, stripes) and a
 // printed marker of a larger dictionary (an id outside the table) must give no id.
 TEST(MarkerEvalFrames, StaticEmptyAndDecoyFramesGiveNoId) {
