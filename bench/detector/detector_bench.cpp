@@ -19,7 +19,8 @@
 //                                    <threads> is own_threads (one per worker) or shared_pool2,
 //                                    <cv> is cv1 (one OpenCV thread) or cvdefault
 //
-// bench_detector [--smoke] [--set check|tune] [--frames N] [--seconds S] [--only ours|reference]
+// bench_detector [--smoke] [--set check|tune|unseen] [--frames N] [--seconds S] [--only
+// ours|reference]
 //                [--no-pipeline] [--list-misses] [--from DIR]
 // --from DIR measures on a set written by `aruco-eval --write-set` instead of rendering one.
 #include <QCoreApplication>
@@ -86,7 +87,8 @@ int main(int argc, char** argv) {
       smoke = true;
     } else if (arg == "--set" && hasValue &&
                (argv[i + 1] == std::string_view("check") ||
-                argv[i + 1] == std::string_view("tune"))) {
+                argv[i + 1] == std::string_view("tune") ||
+                argv[i + 1] == std::string_view("unseen"))) {
       settings = eval_set::settingsByName(argv[++i]);
     } else if (arg == "--frames" && hasValue) {
       frames = wholeNumber(argv[++i], frames);
@@ -102,9 +104,10 @@ int main(int argc, char** argv) {
     } else if (arg == "--list-misses") {
       listMisses = true;
     } else {
-      std::fprintf(stderr,
-                   "usage: bench_detector [--smoke] [--set check|tune] [--frames N] [--seconds S]"
-                   " [--only ours|reference] [--no-pipeline] [--list-misses] [--from DIR]\n");
+      std::fprintf(
+          stderr,
+          "usage: bench_detector [--smoke] [--set check|tune|unseen] [--frames N] [--seconds S]"
+          " [--only ours|reference] [--no-pipeline] [--list-misses] [--from DIR]\n");
       return 2;
     }
   }

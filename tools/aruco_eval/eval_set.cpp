@@ -72,10 +72,41 @@ Settings checkSettings() {
   return s;
 }
 
+Settings unseenSettings() {
+  // A third set, made after the detector was tuned and judged on the other two: its own seed, the
+  // first set's scenery, and ranges that differ from both (smaller and larger markers, more tilt,
+  // poorer JPEG, more decoys and marker pairs).
+  Settings s;
+  s.name = "unseen";
+  s.seed = 0x0B5E'3003;
+  s.frames = 1000;
+  s.decoyShare = 0.10;
+  s.twoMarkerShare = 0.15;
+  s.extraShare = 0.75;
+  s.minSideShare = 0.08;
+  s.maxSideShare = 0.80;
+  s.maxTiltDeg = 45;
+  s.maxBlurPx = 16;
+  s.maxNoiseSigma = 16;
+  s.minJpegQuality = 30;
+  s.maxJpegQuality = 80;
+  s.minQuietCells = 0.7;
+  s.maxQuietCells = 1.3;
+  s.maxDarkLevel = 60;
+  s.minLightLevel = 180;
+  s.sceneStyle = 0;
+  s.minH264Crf = 29;
+  s.maxH264Crf = 37;
+  s.minMjpegQ = 7;
+  s.maxMjpegQ = 18;
+  return s;
+}
+
 Settings settingsByName(const std::string& name) {
   if (name == "tune") return tuneSettings();
   if (name == "check") return checkSettings();
-  throw std::invalid_argument("no evaluation set called \"" + name + "\" (tune or check)");
+  if (name == "unseen") return unseenSettings();
+  throw std::invalid_argument("no evaluation set called \"" + name + "\" (tune, check or unseen)");
 }
 
 FramePlan planFrame(const Settings& s, int index) {

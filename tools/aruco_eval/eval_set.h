@@ -9,8 +9,9 @@
 #include <vector>
 
 /// The seeded evaluation sets for marker detection: realistic FPV frames (640 × 480, B, G, R)
-/// with what each really shows. Two sets are made from different seeds and different settings:
-/// "tune" to tune a detector on, "check" only to measure it.
+/// with what each really shows. The sets are made from different seeds and different settings:
+/// "tune" to tune a detector on, "check" only to measure it, "unseen" for a last look at a set
+/// made after both were used.
 namespace eval_set {
 
 constexpr int kWidth = 640;
@@ -62,7 +63,9 @@ struct Settings {
 };
 Settings tuneSettings();
 Settings checkSettings();
-/// "tune" or "check"; throws std::invalid_argument otherwise.
+/// A third set for a final look, never used to tune or to decide a change.
+Settings unseenSettings();
+/// "tune", "check" or "unseen"; throws std::invalid_argument otherwise.
 Settings settingsByName(const std::string& name);
 
 /// A marker placed in a frame.
