@@ -15,15 +15,18 @@ namespace engine {
 /// own mutex, which ThreadSanitizer cannot see inside Qt's uninstrumented library; in a
 /// ThreadSanitizer build the hand-over is also declared to it here, so that what the caller wrote
 /// before starting the task (its captures, the data they point to) counts as written before the
-/// task reads it. Elsewhere this is QThreadPool::start and nothing more.
+/// task reads it. The declaration uses one fixed address, which the pool thread can name before
+/// it reads anything of the task (the task's own storage is among what it must not read first).
+/// Elsewhere this is QThreadPool::start and nothing more.
 inline void startOnPool(QThreadPool& pool, std::function<void()> task) {
 #if defined(__SANITIZE_THREAD__)
-  auto handOver = std::make_shared<std::function<void()>>(std::move(task));
-  __tsan_release(handOver.get());
-  pool.start([handOver] {
-    __tsan_acquire(handOver.get());
-    (*handOver)();
-  });
+  static char handOver;
+  std::function<void()> run = [task = std::move(task)] {
+    __tsan_acquire(&handOver);
+    task();
+  };
+  __tsan_release(&handOver);
+  pool.start(std::move(run));
 #else
   pool.start(std::move(task));
 #endif
