@@ -362,8 +362,10 @@ void CameraFrameMulti::onVisionResult(VisionResult result) {
   // Only the picture changed: the rest of the view is not painted again.
   face_->update(pictureBox());
   const bool read = result.detected && result.error == VisionError::none;
+  // The gate labels are looked up (and logged) only for an overlay that shows them: the gate
+  // rules look up the markers they time themselves.
   std::vector<TimingOverlayState::Marker> seen;
-  if (read) {
+  if (read && overlayShown_) {
     seen.reserve(result.markers.size());
     for (const DetectedMarker& marker : result.markers) {
       const auto aruco = DataModel::getArucoVoById(marker.id);
