@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/app_context.h"
+#include "app/state/app_context.h"
 
 namespace engine {
 namespace channel {

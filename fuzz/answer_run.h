@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/app_context.h"
+#include "app/state/app_context.h"
 #include "engine/testing/fake_http_transport.h"
 #include "engine/testing/manual_scheduler.h"
 

@@ -11,7 +11,7 @@
 #include "answer_run.h"
 #include "app/managers/http_manager.h"
 #include "app/managers/http_ports.h"
-#include "app/models/service_answer.h"
+#include "app/managers/service_answer.h"
 #include "app/untils/app_forced_upgrade_data.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include <QJsonValue>
 
 #include "answer_run.h"
+#include "app/json/decimal_int.h"
 #include "app/managers/http_manager.h"
 #include "app/managers/http_ports.h"
+#include "app/managers/service_answer.h"
 #include "app/models/qr_login_answer.h"
-#include "app/models/service_answer.h"
-#include "app/untils/decimal_int.h"
 
 namespace {
 

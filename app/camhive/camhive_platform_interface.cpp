@@ -2,9 +2,9 @@
 
 #include <atomic>
 
-#include "app/app_context.h"
 #include "app/camhive/camhive_exceptions.h"
 #include "app/camhive/camhive_method_channel.h"
+#include "app/state/app_context.h"
 
 namespace {
 

@@ -1,7 +1,14 @@
 #include "app/controllers/mian_page_controller.h"
 
 #include "app/managers/router_manager.h"
+#include "app/state/app_context.h"
 #include "app/untils/my_consts.h"
+
+std::shared_ptr<MainPageController> MainPageController::of(app::AppContext& context) {
+  auto& slot = context.mainPageControllerSlot();
+  if (!slot) slot = std::make_shared<MainPageController>();
+  return slot;
+}
 
 void MainPageController::selectIndexBottomBar(int index) {
   if (index == selectedIndex.get()) return;

@@ -1,6 +1,6 @@
 #include "app/managers/event_manager.h"
 
-#include "app/app_context.h"
+#include "app/state/app_context.h"
 
 QString controlTypeToString(ControlType type) {
   switch (type) {

@@ -6,9 +6,9 @@
 #include <QUrl>
 #include <algorithm>
 
-#include "app/app_context.h"
 #include "app/managers/http_ports.h"
-#include "app/models/service_settings.h"
+#include "app/state/app_context.h"
+#include "app/state/service_settings.h"
 #include "engine/core/log.h"
 #include "engine/net/url_safety.h"
 
@@ -59,6 +59,13 @@ QString withoutSecret(QString text) {
 }
 
 }  // namespace
+
+// The state's out-of-line members live here, where HttpManager is complete.
+HttpClientState::HttpClientState() = default;
+HttpClientState::~HttpClientState() = default;
+void HttpClientState::resetInstance() {
+  instance.reset();
+}
 
 HttpManager& HttpManager::getInstance() {
   auto& state = app::AppContext::current().http();

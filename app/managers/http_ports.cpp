@@ -1,6 +1,6 @@
 #include "app/managers/http_ports.h"
 
-#include "app/app_context.h"
+#include "app/state/app_context.h"
 
 namespace {
 QString encoded(const QString& value) {

@@ -6,7 +6,8 @@
 
 #include "engine/navigation/route.h"
 
-/// The route table and the navigation operations every screen uses.
+/// The route table and the navigation operations every screen uses. The table names every screen,
+/// so it is defined in app/routes.cpp, beside MyApp; this folder keeps navigation only.
 class RouterManager {
  public:
   /// The twelve routes, in table order, built once. A route whose screen is not built yet has no

@@ -2,14 +2,14 @@
 
 #include <QJsonArray>
 
-#include "app/app_context.h"
+#include "app/json/format_error.h"
+#include "app/json/json_fields.h"
 #include "app/managers/event_manager.h"
 #include "app/managers/http_manager.h"
 #include "app/managers/http_ports.h"
-#include "app/models/format_error.h"
-#include "app/models/json_fields.h"
-#include "app/models/service_answer.h"
+#include "app/managers/service_answer.h"
 #include "app/models/user_list_parser.h"
+#include "app/state/app_context.h"
 #include "app/untils/my_consts.h"
 #include "engine/core/log.h"
 
@@ -204,7 +204,7 @@ void DataModel::getCompetitionUserTop(int competitionId, std::function<void()> o
 }
 
 std::shared_ptr<UserVo> DataModel::getUserVoForTimeNull(int ranking, const QJsonObject& element) {
-  auto vo = UserVo::fromJson(element);
+  auto vo = UserVo::fromJson(element, app::AppContext::current().settings().defaultPictureUrl());
   vo->ranking = ranking;
   return vo;
 }

@@ -1,13 +1,13 @@
 #include <QJsonArray>
 
-#include "app/app_context.h"
+#include "app/json/format_error.h"
 #include "app/managers/event_manager.h"
 #include "app/managers/http_manager.h"
 #include "app/managers/http_ports.h"
+#include "app/managers/service_answer.h"
 #include "app/models/data_model.h"
-#include "app/models/format_error.h"
-#include "app/models/service_answer.h"
 #include "app/models/user_list_parser.h"
+#include "app/state/app_context.h"
 #include "engine/core/log.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <QJsonValue>
 
-#include "app/untils/decimal_int.h"
+#include "app/json/decimal_int.h"
 
 std::optional<QrLoginCode> readQrLoginCode(const ServiceAnswer& reply) {
   if (!reply.succeeded()) return std::nullopt;

@@ -3,7 +3,7 @@
 #include <QString>
 #include <optional>
 
-#include "app/models/service_answer.h"
+#include "app/managers/service_answer.h"
 
 /// The QR code a successful loginQrcode answer gives: the picture's address and the login
 /// attempt's id (a decimal text in the answer).

@@ -2,11 +2,19 @@
 
 #include <algorithm>
 
+#include "app/json/decimal_int.h"
+#include "app/json/format_error.h"
+#include "app/json/json_fields.h"
 #include "app/models/data_model.h"
-#include "app/models/format_error.h"
-#include "app/models/json_fields.h"
 #include "app/models/vos/user_vo.h"
-#include "app/untils/decimal_int.h"
+#include "app/state/app_context.h"
+
+namespace {
+// The picture of a participant without a current entry.
+QString defaultPicture() {
+  return app::AppContext::current().settings().defaultPictureUrl();
+}
+}  // namespace
 
 QJsonObject UserListParser::elementAt(const QJsonArray& list, qsizetype index) {
   const QJsonValue v = list.at(index);
@@ -21,7 +29,7 @@ UserListParser::UserList UserListParser::allUsers(const QJsonArray& list) {
   for (qsizetype i = 0; i < list.size(); ++i) {
     const QJsonObject e = elementAt(list, i);
     if (!UserVo::hasUids(e)) continue;
-    auto vo = UserVo::fromJson(e);
+    auto vo = UserVo::fromJson(e, defaultPicture());
     vo->score1 = JsonFields::realOf(e.value(QStringLiteral("score1")));
     vo->score2 = JsonFields::realOf(e.value(QStringLiteral("score2")));
     out.push_back(std::move(vo));
@@ -34,7 +42,7 @@ UserListParser::UserList UserListParser::topUsers(const QJsonArray& list) {
   for (qsizetype i = 0; i < list.size(); ++i) {
     const QJsonObject e = elementAt(list, i);
     if (!UserVo::hasUids(e)) continue;
-    auto vo = UserVo::fromJson(e);
+    auto vo = UserVo::fromJson(e, defaultPicture());
     vo->ranking = JsonFields::optionalInt(e, QStringLiteral("ranking"));
     vo->score1 = JsonFields::realOf(e.value(QStringLiteral("score")));
     out.push_back(std::move(vo));

@@ -5,11 +5,9 @@
 #include <QStandardPaths>
 #include <algorithm>
 
-#include "app/app_context.h"
 #include "app/models/channel_type.h"
 #include "app/models/data_model.h"
 #include "app/models/vos/user_vo.h"
-#include "app/pages/parts/asset_image.h"
 #include "app/pages/parts/cam/cam_btn.h"
 #include "app/pages/parts/cam/cam_content_factory.h"
 #include "app/pages/parts/cam/cam_control.h"
@@ -21,6 +19,8 @@
 #include "app/pages/parts/cam/lap_counted_event.h"
 #include "app/pages/parts/cam/lap_counter.h"
 #include "app/pages/parts/cam/race_clock.h"
+#include "app/state/app_context.h"
+#include "app/ui/asset_image.h"
 #include "app/untils/my_consts.h"
 #include "app/untils/network_img.h"
 #include "engine/core/log.h"

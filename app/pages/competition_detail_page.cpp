@@ -3,11 +3,11 @@
 #include "app/managers/event_manager.h"
 #include "app/managers/router_manager.h"
 #include "app/models/data_model.h"
-#include "app/pages/parts/asset_image.h"
 #include "app/pages/parts/big_user_rect.h"
-#include "app/pages/parts/tap_area.h"
 #include "app/pages/parts/title_card_swiper.h"
 #include "app/pages/parts/video_channel.h"
+#include "app/ui/asset_image.h"
+#include "app/ui/tap_area.h"
 #include "app/untils/my_consts.h"
 #include "engine/core/log.h"
 

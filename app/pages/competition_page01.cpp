@@ -7,17 +7,17 @@
 #include <QWindow>
 #include <cmath>
 
-#include "app/app_context.h"
 #include "app/controllers/mian_page_controller.h"
 #include "app/managers/event_manager.h"
 #include "app/managers/router_manager.h"
 #include "app/models/data_model.h"
 #include "app/pages/bottomBar/main_page_bottom_bar.h"
 #include "app/pages/parts/all_user_show_line.h"
-#include "app/pages/parts/asset_image.h"
 #include "app/pages/parts/pause_watch.h"
 #include "app/pages/parts/title_card_swiper.h"
 #include "app/pages/parts/video_channel.h"
+#include "app/state/app_context.h"
+#include "app/ui/asset_image.h"
 #include "app/untils/my_consts.h"
 #include "engine/core/log.h"
 
@@ -28,7 +28,7 @@ constexpr double kBoard01ChannelRight = 56;
 
 CompetitionPage01::CompetitionPage01(QGraphicsItem* parent)
     : QGraphicsObject(parent),
-      controller_(app::AppContext::current().registry().find<MainPageController>()),
+      controller_(MainPageController::of(app::AppContext::current())),
       scope_(app::AppContext::current().scheduler()),
       alive_(std::make_shared<engine::CancelState>()),
       swiper_(new TitleCardSwiper(this)),

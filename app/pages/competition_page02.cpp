@@ -3,15 +3,15 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 
-#include "app/app_context.h"
 #include "app/controllers/mian_page_controller.h"
 #include "app/managers/event_manager.h"
 #include "app/managers/router_manager.h"
 #include "app/models/data_model.h"
 #include "app/pages/bottomBar/main_page_bottom_bar.h"
-#include "app/pages/parts/asset_image.h"
 #include "app/pages/parts/title_card_swiper.h"
 #include "app/pages/parts/top_user_show_line.h"
+#include "app/state/app_context.h"
+#include "app/ui/asset_image.h"
 #include "app/untils/my_consts.h"
 #include "engine/core/log.h"
 
@@ -24,7 +24,7 @@ constexpr double kBoard02MedalGap = 35;
 
 CompetitionPage02::CompetitionPage02(engine::Scheduler& scheduler)
     : Page(scheduler),
-      controller_(app::AppContext::current().registry().find<MainPageController>()),
+      controller_(MainPageController::of(app::AppContext::current())),
       swiper_(new TitleCardSwiper(this)),
       bottomBar_(new MainPageBottomBar(this)),
       alive_(std::make_shared<engine::CancelState>()) {

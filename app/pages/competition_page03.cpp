@@ -5,10 +5,10 @@
 #include "app/models/data_model.h"
 #include "app/models/vos/user_vo.h"
 #include "app/pages/bottomBar/main_page_bottom_bar.h"
-#include "app/pages/parts/asset_image.h"
 #include "app/pages/parts/matchParts/match_cell.h"
-#include "app/pages/parts/tap_area.h"
 #include "app/pages/parts/video_channel.h"
+#include "app/ui/asset_image.h"
+#include "app/ui/tap_area.h"
 #include "app/untils/my_consts.h"
 #include "engine/core/log.h"
 

@@ -3,12 +3,12 @@
 #include "app/managers/event_manager.h"
 #include "app/models/data_model.h"
 #include "app/pages/bottomBar/main_page_bottom_bar.h"
-#include "app/pages/parts/asset_image.h"
 #include "app/pages/parts/matchParts/big_top_one.h"
 #include "app/pages/parts/matchParts/small_top_one.h"
-#include "app/pages/parts/tap_area.h"
 #include "app/pages/parts/title_card_swiper.h"
 #include "app/pages/parts/video_channel.h"
+#include "app/ui/asset_image.h"
+#include "app/ui/tap_area.h"
 #include "app/untils/my_consts.h"
 
 namespace {

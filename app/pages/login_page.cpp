@@ -4,13 +4,13 @@
 #include <QKeyEvent>
 #include <QPainter>
 
+#include "app/json/decimal_int.h"
 #include "app/managers/router_manager.h"
 #include "app/models/data_model.h"
-#include "app/pages/parts/asset_image.h"
-#include "app/pages/parts/tap_area.h"
 #include "app/pages/user_qrcode_login_page.h"
-#include "app/untils/decimal_int.h"
-#include "app/untils/fonts.h"
+#include "app/ui/asset_image.h"
+#include "app/ui/fonts.h"
+#include "app/ui/tap_area.h"
 #include "app/untils/my_consts.h"
 #include "engine/core/log.h"
 

@@ -1,13 +1,13 @@
 #include "app/pages/main_video02.h"
 
-#include "app/app_context.h"
 #include "app/controllers/mian_page_controller.h"
 #include "app/managers/router_manager.h"
+#include "app/state/app_context.h"
 #include "engine/core/log.h"
 
 MainVideo02::MainVideo02(engine::Scheduler& scheduler, int randomNum)
     : MainVideoBase(scheduler, kClips, randomNum, kTicks),
-      controller_(app::AppContext::current().registry().find<MainPageController>()) {}
+      controller_(MainPageController::of(app::AppContext::current())) {}
 
 QString MainVideo02::routeForBoard(int index) {
   switch (index) {

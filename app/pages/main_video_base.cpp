@@ -4,8 +4,8 @@
 #include <QRandomGenerator>
 #include <exception>
 
-#include "app/app_context.h"
 #include "app/pages/parts/video_view.h"
+#include "app/state/app_context.h"
 #include "engine/core/log.h"
 #include "engine/media/qt_video_player.h"
 #include "engine/platform/asset_path.h"
@@ -13,7 +13,7 @@
 VideoMedia VideoMedia::current() {
   auto& context = app::AppContext::current();
   VideoMedia media;
-  if (auto set = context.registry().find<VideoMedia>()) media = *set;
+  if (auto set = context.videoMediaSlot()) media = *set;
   if (!media.makePlayer) {
     engine::Scheduler* scheduler = &context.scheduler();
     media.makePlayer = [scheduler] { return std::make_unique<engine::QtVideoPlayer>(*scheduler); };

@@ -11,7 +11,7 @@
 class VideoView;
 
 /// Where the transition videos get their players and their random numbers. A VideoMedia put in
-/// the application context's registry is used when present (tests); otherwise the players play
+/// the application context's slot is used when present (tests); otherwise the players play
 /// through Qt Multimedia and the numbers come from the system's random source.
 struct VideoMedia {
   std::function<std::unique_ptr<engine::VideoPlayer>()> makePlayer;

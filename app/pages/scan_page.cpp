@@ -6,12 +6,12 @@
 #include <QPainter>
 #include <optional>
 
+#include "app/json/decimal_int.h"
 #include "app/managers/router_manager.h"
 #include "app/models/data_model.h"
-#include "app/pages/parts/spinner.h"
-#include "app/pages/parts/tap_area.h"
-#include "app/untils/decimal_int.h"
-#include "app/untils/fonts.h"
+#include "app/ui/fonts.h"
+#include "app/ui/spinner.h"
+#include "app/ui/tap_area.h"
 #include "app/untils/my_consts.h"
 #include "app/untils/qr_scanner_camera.h"
 #include "app/untils/toast_factory.h"

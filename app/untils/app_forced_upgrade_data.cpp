@@ -10,11 +10,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/app_context.h"
+#include "app/json/decimal_int.h"
 #include "app/managers/http_manager.h"
 #include "app/managers/http_ports.h"
-#include "app/models/service_answer.h"
-#include "app/untils/decimal_int.h"
+#include "app/managers/service_answer.h"
+#include "app/state/app_context.h"
 #include "app/untils/my_consts.h"
 #include "app/untils/toast_upgrade_factory.h"
 #include "engine/core/log.h"

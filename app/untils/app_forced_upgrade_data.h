@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/untils/upgrade_state.h"
+#include "app/state/upgrade_state.h"
 #include "engine/core/handle.h"
 #include "engine/net/downloader.h"
 #include "engine/platform/file_reveal.h"

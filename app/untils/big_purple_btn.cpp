@@ -3,9 +3,9 @@
 #include <QPainter>
 #include <cmath>
 
-#include "app/pages/parts/soft_shadow.h"
+#include "app/ui/fonts.h"
+#include "app/ui/soft_shadow.h"
 #include "app/untils/card_sacle_factory.h"
-#include "app/untils/fonts.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <cmath>
 
-#include "app/app_context.h"
+#include "app/state/app_context.h"
 
 CardScaleFactory::CardScaleFactory(QSizeF size, std::function<void()> onTap, QGraphicsItem* parent)
     : QGraphicsObject(parent),

@@ -4,8 +4,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app/pages/parts/cover_image.h"
-#include "app/pages/parts/tap_area.h"
+#include "app/ui/cover_image.h"
+#include "app/ui/tap_area.h"
 #include "app/untils/my_consts.h"
 #include "engine/core/log.h"
 #include "engine/platform/asset_path.h"

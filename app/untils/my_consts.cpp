@@ -3,7 +3,8 @@
 #include <QGraphicsObject>
 #include <cmath>
 
-#include "app/app_context.h"
+#include "app/managers/sound_manager.h"
+#include "app/state/app_context.h"
 #include "app/untils/ok_toast.h"
 #include "engine/core/log.h"
 #include "engine/ui/dialog_host.h"
@@ -55,7 +56,10 @@ engine::Observable<double>& MyConsts::appOtaProgress() {
   return values().appOtaProgress;
 }
 SoundManager& MyConsts::sounds() {
-  return app::AppContext::current().sounds();
+  auto& context = app::AppContext::current();
+  auto& slot = context.soundsSlot();
+  if (!slot) slot = std::make_shared<SoundManager>(context.scheduler());
+  return *slot;
 }
 
 void MyConsts::showOkToast(const QString& text) {

@@ -4,10 +4,10 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "app/app_context.h"
-#include "app/pages/parts/asset_image.h"
-#include "app/pages/parts/cover_image.h"
-#include "app/pages/parts/spinner.h"
+#include "app/state/app_context.h"
+#include "app/ui/asset_image.h"
+#include "app/ui/cover_image.h"
+#include "app/ui/spinner.h"
 #include "engine/ui/image_loader.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
-#include "app/untils/fonts.h"
+#include "app/ui/fonts.h"
 
 namespace {
 constexpr double kPadding = 40;

@@ -4,8 +4,8 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 
+#include "app/ui/fonts.h"
 #include "app/untils/big_purple_btn.h"
-#include "app/untils/fonts.h"
 #include "app/untils/my_consts.h"
 
 namespace {

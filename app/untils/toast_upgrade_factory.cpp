@@ -6,9 +6,9 @@
 #include <QPainterPath>
 #include <cmath>
 
-#include "app/app_context.h"
+#include "app/state/app_context.h"
+#include "app/ui/fonts.h"
 #include "app/untils/big_purple_btn.h"
-#include "app/untils/fonts.h"
 #include "app/untils/my_consts.h"
 
 namespace {

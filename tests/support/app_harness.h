@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/app_context.h"
 #include "app/my_app.h"
+#include "app/state/app_context.h"
 #include "engine/testing/manual_scheduler.h"
 #include "engine/ui/design_canvas.h"
 #include "engine/ui/dialog_host.h"

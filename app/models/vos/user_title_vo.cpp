@@ -1,7 +1,7 @@
 #include "app/models/vos/user_title_vo.h"
 
-#include "app/models/format_error.h"
-#include "app/models/json_fields.h"
+#include "app/json/format_error.h"
+#include "app/json/json_fields.h"
 
 std::shared_ptr<const UserTitleVo> UserTitleVo::fromJson(const QJsonObject& detail) {
   auto vo = std::make_shared<UserTitleVo>();

@@ -1,8 +1,7 @@
 #include "app/models/vos/user_vo.h"
 
-#include "app/app_context.h"
-#include "app/models/format_error.h"
-#include "app/models/json_fields.h"
+#include "app/json/format_error.h"
+#include "app/json/json_fields.h"
 
 namespace {
 
@@ -25,7 +24,7 @@ bool UserVo::hasUids(const QJsonObject& json) {
   return !uids.isNull() && !uids.isUndefined();
 }
 
-std::shared_ptr<UserVo> UserVo::fromJson(const QJsonObject& json) {
+std::shared_ptr<UserVo> UserVo::fromJson(const QJsonObject& json, const QString& defaultPic) {
   auto vo = std::make_shared<UserVo>();
   vo->nickname = JsonFields::requiredText(json, QStringLiteral("nickname"));
   vo->headerUrl = JsonFields::requiredText(json, QStringLiteral("avatar"));
@@ -36,7 +35,7 @@ std::shared_ptr<UserVo> UserVo::fromJson(const QJsonObject& json) {
 
   const QJsonValue entry = json.value(QStringLiteral("entryCompetitionCurrent"));
   if (entry.isNull() || entry.isUndefined()) {
-    vo->pic = app::AppContext::current().settings().defaultPictureUrl();
+    vo->pic = defaultPic;
   } else {
     const QJsonObject current =
         JsonFields::objectOrEmpty(json, QStringLiteral("entryCompetitionCurrent"));

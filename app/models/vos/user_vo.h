@@ -16,8 +16,9 @@ class UserVo {
   /// Builds a record from the fields every participant object shares: "nickname", "avatar",
   /// "uids", "contest1"…"contest6", "is_jin", "entryCompetitionCurrent" → "pic" and "userFlight".
   /// Ranking and scores stay empty. Throws FormatError when a required field cannot be read.
-  /// The caller skips objects without "uids" first (see hasUids).
-  static std::shared_ptr<UserVo> fromJson(const QJsonObject& json);
+  /// The caller skips objects without "uids" first (see hasUids). `defaultPic` is the picture of a
+  /// participant without a current entry (the service's default picture).
+  static std::shared_ptr<UserVo> fromJson(const QJsonObject& json, const QString& defaultPic);
   /// False when "uids" is absent or null: such an object makes no record.
   static bool hasUids(const QJsonObject& json);
 

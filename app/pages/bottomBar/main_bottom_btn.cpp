@@ -3,10 +3,10 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 
-#include "app/app_context.h"
 #include "app/controllers/mian_page_controller.h"
 #include "app/managers/event_manager.h"
-#include "app/pages/parts/asset_image.h"
+#include "app/state/app_context.h"
+#include "app/ui/asset_image.h"
 #include "app/untils/my_consts.h"
 
 MainBottomBtn::MainBottomBtn(QString imageA, QString imageB, int index, QGraphicsItem* parent)
@@ -14,7 +14,7 @@ MainBottomBtn::MainBottomBtn(QString imageA, QString imageB, int index, QGraphic
       imageA_(std::move(imageA)),
       imageB_(std::move(imageB)),
       index_(index),
-      pageController_(app::AppContext::current().registry().find<MainPageController>()),
+      pageController_(MainPageController::of(app::AppContext::current())),
       controller_(std::make_unique<engine::AnimationController>(
           app::AppContext::current().scheduler(), kPressDuration, kReleaseDuration)) {
   setAcceptedMouseButtons(Qt::LeftButton);

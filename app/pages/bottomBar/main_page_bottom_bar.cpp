@@ -3,8 +3,8 @@
 #include <QGraphicsScene>
 #include <QKeyEvent>
 
-#include "app/app_context.h"
 #include "app/pages/bottomBar/main_bottom_btn.h"
+#include "app/state/app_context.h"
 #include "engine/ui/dialog_host.h"
 
 namespace {

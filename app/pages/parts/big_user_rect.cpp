@@ -5,10 +5,10 @@
 #include <QPainterPath>
 
 #include "app/models/vos/user_vo.h"
-#include "app/pages/parts/asset_image.h"
-#include "app/pages/parts/cover_image.h"
 #include "app/pages/parts/rounded_avatar.h"
-#include "app/untils/fonts.h"
+#include "app/ui/asset_image.h"
+#include "app/ui/cover_image.h"
+#include "app/ui/fonts.h"
 #include "app/untils/network_img.h"
 #include "engine/core/log.h"
 

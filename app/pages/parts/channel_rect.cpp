@@ -3,7 +3,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 
-#include "app/untils/fonts.h"
+#include "app/ui/fonts.h"
 
 ChannelRect::ChannelRect(ChannelType lane, QGraphicsItem* parent)
     : QGraphicsObject(parent), lane_(lane), font_(appFont("HarmonyOS Sans SC", 25, 700)) {

@@ -3,10 +3,10 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
-#include "app/app_context.h"
-#include "app/pages/parts/asset_image.h"
-#include "app/pages/parts/cover_image.h"
-#include "app/untils/fonts.h"
+#include "app/state/app_context.h"
+#include "app/ui/asset_image.h"
+#include "app/ui/cover_image.h"
+#include "app/ui/fonts.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app/app_context.h"
-#include "app/pages/parts/cover_image.h"
+#include "app/state/app_context.h"
+#include "app/ui/cover_image.h"
 #include "app/untils/network_img.h"
 #include "engine/ui/image_loader.h"
 

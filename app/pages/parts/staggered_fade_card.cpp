@@ -1,6 +1,6 @@
 #include "app/pages/parts/staggered_fade_card.h"
 
-#include "app/app_context.h"
+#include "app/state/app_context.h"
 
 StaggeredFadeCard::StaggeredFadeCard(int placeIndex, QPointF scaleOrigin, QGraphicsItem* parent)
     : QGraphicsObject(parent),

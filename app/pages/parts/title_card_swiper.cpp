@@ -5,11 +5,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/app_context.h"
 #include "app/models/data_model.h"
-#include "app/pages/parts/asset_image.h"
-#include "app/pages/parts/cover_image.h"
 #include "app/pages/parts/tittle_image.h"
+#include "app/state/app_context.h"
+#include "app/ui/asset_image.h"
+#include "app/ui/cover_image.h"
 
 TitleCardSwiper::TitleCardSwiper(QGraphicsItem* parent)
     : QGraphicsObject(parent),

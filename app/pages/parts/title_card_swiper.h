@@ -4,7 +4,7 @@
 #include <QString>
 #include <memory>
 
-#include "app/pages/parts/face_picture.h"
+#include "app/ui/face_picture.h"
 #include "engine/animation/animation_controller.h"
 #include "engine/core/scope.h"
 

@@ -5,10 +5,10 @@
 #include <stdexcept>
 
 #include "app/models/vos/user_title_vo.h"
-#include "app/pages/parts/asset_image.h"
-#include "app/pages/parts/cover_image.h"
-#include "app/pages/parts/text_lines.h"
-#include "app/untils/fonts.h"
+#include "app/ui/asset_image.h"
+#include "app/ui/cover_image.h"
+#include "app/ui/fonts.h"
+#include "app/ui/text_lines.h"
 #include "app/untils/network_img.h"
 
 namespace {

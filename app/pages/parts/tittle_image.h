@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <memory>
 
-#include "app/pages/parts/face_picture.h"
+#include "app/ui/face_picture.h"
 
 class NetwordImg;
 class UserTitleVo;

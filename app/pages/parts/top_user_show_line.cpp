@@ -4,13 +4,13 @@
 #include <QPainterPath>
 #include <cmath>
 
-#include "app/app_context.h"
 #include "app/managers/event_manager.h"
 #include "app/models/data_model.h"
-#include "app/pages/parts/face_picture.h"
 #include "app/pages/parts/line_3d.h"
 #include "app/pages/parts/row_avatar.h"
-#include "app/untils/fonts.h"
+#include "app/state/app_context.h"
+#include "app/ui/face_picture.h"
+#include "app/ui/fonts.h"
 #include "app/untils/my_consts.h"
 #include "app/untils/network_img.h"
 #include "engine/core/log.h"

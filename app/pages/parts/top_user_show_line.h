@@ -5,7 +5,7 @@
 #include <QGraphicsObject>
 #include <memory>
 
-#include "app/pages/parts/face_picture.h"
+#include "app/ui/face_picture.h"
 #include "engine/animation/animation_controller.h"
 #include "engine/core/scope.h"
 

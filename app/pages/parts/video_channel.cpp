@@ -4,7 +4,7 @@
 #include <QPainter>
 
 #include "app/pages/parts/channel_rect.h"
-#include "app/untils/fonts.h"
+#include "app/ui/fonts.h"
 
 VideoChannel::VideoChannel(QGraphicsItem* parent)
     : QGraphicsObject(parent), font_(appFont("HarmonyOS Sans SC", 20, 400)) {

@@ -71,7 +71,7 @@ TEST_F(AllBoardTest, TwentySevenParticipantsShowOnePageThenTheTopBoard) {
   h.advance(1);
   EXPECT_EQ(h.route(), "/video");
   EXPECT_TRUE(MyConsts::isToTopPage());
-  EXPECT_EQ(h.context().registry().find<MainPageController>()->selectedIndex.get(), 1);
+  EXPECT_EQ(MainPageController::of(h.context())->selectedIndex.get(), 1);
   EXPECT_EQ(topFetches(), 0u) << "no early top fetch with a single page";
   EXPECT_FALSE(board()->pageTimerRunning());
   EXPECT_FALSE(board()->fetchTimerRunning());
@@ -299,7 +299,7 @@ TEST_F(AllBoardTest, AvatarsComeFromTheCacheWhenPagesTurn) {
 // "/video" → all participants, with the bottom-bar selection following.
 TEST_F(AllBoardTest, BoardsCycleByThemselves) {
   start(20);
-  auto& selected = h.context().registry().find<MainPageController>()->selectedIndex;
+  auto& selected = MainPageController::of(h.context())->selectedIndex;
   h.advance(15000);
   EXPECT_EQ(h.route(), "/video");
   EXPECT_EQ(selected.get(), 1);

@@ -38,9 +38,9 @@ BoardsHarness::BoardsHarness(std::optional<std::vector<engine::RouteEntry>> rout
     randomDraws.erase(randomDraws.begin());
     return n;
   };
-  context().registry().put(std::make_shared<VideoMedia>(media));
+  context().videoMediaSlot() = std::make_shared<VideoMedia>(media);
   sounds->clock = [this] { return scheduler.now(); };
-  context().sounds().setPlayerFactory([this] { return std::make_unique<FakeAudioPlayer>(sounds); });
+  MyConsts::sounds().setPlayerFactory([this] { return std::make_unique<FakeAudioPlayer>(sounds); });
 }
 
 std::vector<engine::RouteEntry> BoardsHarness::routesWithBlank(

@@ -50,7 +50,7 @@ struct BottomBarTest : ::testing::Test {
   BarPage* page() { return barA; }
   MainBottomBtn* button(int i) { return page()->bar->buttons()[std::size_t(i)]; }
   QPointF centreOf(int i) { return button(i)->mapToScene(button(i)->boundingRect().center()); }
-  MainPageController& controller() { return *h.context().registry().find<MainPageController>(); }
+  MainPageController& controller() { return *MainPageController::of(h.context()); }
   void pressKey(Qt::Key key) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString::number(key - Qt::Key_0));
     QCoreApplication::sendEvent(&h.scene(), &press);

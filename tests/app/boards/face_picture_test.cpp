@@ -1,4 +1,4 @@
-#include "app/pages/parts/face_picture.h"
+#include "app/ui/face_picture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "app/managers/sound_manager.h"
+#include "app/untils/my_consts.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ namespace {
 struct SoundsTest : ::testing::Test, testing_support::WithQtApp {
   testing_support::ContextHarness harness;
   std::shared_ptr<FakeAudioPlayer::Log> log = std::make_shared<FakeAudioPlayer::Log>();
-  SoundManager& sounds = harness.context.sounds();
+  SoundManager& sounds = MyConsts::sounds();
 
   SoundsTest() {
     log->clock = [this] { return harness.scheduler.now(); };

@@ -44,7 +44,7 @@ struct TopBoardTest : ::testing::Test {
 TEST_F(TopBoardTest, FetchesAtZeroFiveTenAndHandsBackAtFifteen) {
   answerTopWith({"a", "b"});
   MyConsts::isToTopPage() = true;
-  h.context().registry().find<MainPageController>()->selectedIndex.set(1);
+  MainPageController::of(h.context())->selectedIndex.set(1);
   open();
   h.advance(1);
   EXPECT_EQ(topFetches(), 1u);
@@ -57,7 +57,7 @@ TEST_F(TopBoardTest, FetchesAtZeroFiveTenAndHandsBackAtFifteen) {
   EXPECT_EQ(h.route(), "/video");
   EXPECT_EQ(topFetches(), 3u);
   EXPECT_FALSE(MyConsts::isToTopPage());
-  EXPECT_EQ(h.context().registry().find<MainPageController>()->selectedIndex.get(), 0);
+  EXPECT_EQ(MainPageController::of(h.context())->selectedIndex.get(), 0);
   EXPECT_FALSE(board->timerRunning());
   h.advance(6600);
   EXPECT_EQ(h.route(), "/main");

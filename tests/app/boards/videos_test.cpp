@@ -54,7 +54,7 @@ TEST_F(VideosTest, EachVideoLeadsOnAfterItsTicksWhateverTheClip) {
           QString("%1 clip %2 → %3").arg(c.route).arg(int(clip)).arg(c.next).toStdString());
       BoardsHarness fresh{BoardsHarness::routesWithBlank(kTargets)};
       MyConsts::isToTopPage() = c.toTop;
-      fresh.context().registry().find<MainPageController>()->selectedIndex.set(c.selected);
+      MainPageController::of(fresh.context())->selectedIndex.set(c.selected);
       fresh.navigator().pushNamed(c.route);
       const engine::Millis start = fresh.scheduler.now();
       if (clip != Clip::neverLoads) {

@@ -145,7 +145,7 @@ TEST_F(Page04Test, OnlyTapsOnTheBackgroundOrThePodiumFadeTheCards) {
         std::make_shared<boards_test::FakeVideoPlayer::Log>());
   };
   media.randomInt = [](int) { return 0; };
-  h.context().registry().put(std::make_shared<VideoMedia>(media));
+  h.context().videoMediaSlot() = std::make_shared<VideoMedia>(media);
   h.advance(1000);
   MainPageBottomBar* bar = h.findAll<MainPageBottomBar>().front();
   struct Case {

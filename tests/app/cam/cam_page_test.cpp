@@ -4,7 +4,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
-#include "app/pages/parts/tap_area.h"
+#include "app/ui/tap_area.h"
 
 #include "app/models/race_record.h"
 #include "app/pages/cam_page.h"

@@ -2,9 +2,9 @@
 
 #include <mutex>
 
-#include "app/app_context.h"
 #include "app/camhive/camhive.h"
 #include "app/camhive/camhive_exceptions.h"
+#include "app/state/app_context.h"
 #include "engine/channel/messenger.h"
 #include "engine/channel/method_channel.h"
 #include "engine/testing/manual_scheduler.h"

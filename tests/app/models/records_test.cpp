@@ -4,11 +4,11 @@
 #include <QJsonObject>
 #include <set>
 
+#include "app/json/format_error.h"
+#include "app/json/json_fields.h"
 #include "app/models/data_model.h"
-#include "app/models/format_error.h"
-#include "app/models/json_fields.h"
-#include "app/models/service_settings.h"
 #include "app/models/user_list_parser.h"
+#include "app/state/service_settings.h"
 #include "service_fixture.h"
 
 using testing_support::participant;
@@ -38,6 +38,10 @@ TEST(ArucoTable, LooksUpMarkersInOrder) {
 class UserRecord : public ::testing::Test {
  protected:
   testing_support::ContextHarness harness;
+  // A record as the service's lists make it: with the settings' default picture.
+  std::shared_ptr<UserVo> fromJson(const QJsonObject& json) {
+    return UserVo::fromJson(json, harness.context.settings().defaultPictureUrl());
+  }
 };
 using TitleRecord = UserRecord;
 
@@ -93,26 +97,25 @@ TEST_F(UserRecord, PictureOfTheCurrentEntry) {
       {{{"entryCompetitionCurrent", QJsonObject{{"pic", "http://img.test/e.png"}}}},
        "http://img.test/e.png"}};
   for (const auto& [extra, expected] : cases)
-    EXPECT_EQ(UserVo::fromJson(participant("p", extra))->pic, expected);
+    EXPECT_EQ(fromJson(participant("p", extra))->pic, expected);
 }
 
 // Catches a default picture that stays on the default host when the service moves.
 TEST_F(UserRecord, DefaultPictureFollowsTheService) {
   auto& settings = harness.context.settings();
-  EXPECT_EQ(UserVo::fromJson(participant("p"))->pic, "http://127.0.0.1:18642/images/default.png");
+  EXPECT_EQ(fromJson(participant("p"))->pic, "http://127.0.0.1:18642/images/default.png");
   settings.baseUrl = "https://gp.example.org:8443/svc/api.php";
-  EXPECT_EQ(UserVo::fromJson(participant("p"))->pic,
-            "https://gp.example.org:8443/images/default.png");
+  EXPECT_EQ(fromJson(participant("p"))->pic, "https://gp.example.org:8443/images/default.png");
 }
 
 // Catches flight counts not parsed from their text form, defaults other than 0, and bad counts
 // accepted.
 TEST_F(UserRecord, FlightCounts) {
-  auto none = UserVo::fromJson(participant("p"));
+  auto none = fromJson(participant("p"));
   EXPECT_EQ(none->flightTime, 0);
   EXPECT_EQ(none->flightCount, 0);
   EXPECT_EQ(none->blowCount, 0);
-  auto some = UserVo::fromJson(participant(
+  auto some = fromJson(participant(
       "p", {{"userFlight",
              QJsonObject{{"flightTime", "360"}, {"flightCount", 12}, {"blowCount", "0"}}}}));
   EXPECT_EQ(some->flightTime, 360);
@@ -121,7 +124,7 @@ TEST_F(UserRecord, FlightCounts) {
   for (const QJsonValue& bad :
        {QJsonValue("1.5"), QJsonValue(2.5), QJsonValue("x"), QJsonValue(QJsonValue::Null)}) {
     EXPECT_THROW(
-        UserVo::fromJson(participant(
+        fromJson(participant(
             "p", {{"userFlight",
                    QJsonObject{{"flightTime", bad}, {"flightCount", 1}, {"blowCount", 1}}}})),
         FormatError);
@@ -131,7 +134,7 @@ TEST_F(UserRecord, FlightCounts) {
 // Catches contests shifted or dropped, "is_jin" misread, and records made without the required
 // nickname or avatar text.
 TEST_F(UserRecord, SharedFields) {
-  auto vo = UserVo::fromJson(participant(
+  auto vo = fromJson(participant(
       "陈飞 Pilot",
       {{"contest1", "c7"}, {"contest3", "ss3"}, {"contest6", QJsonValue::Null}, {"is_jin", true}}));
   EXPECT_EQ(vo->nickname, "陈飞 Pilot");
@@ -141,7 +144,7 @@ TEST_F(UserRecord, SharedFields) {
   EXPECT_EQ(vo->contests[2], "ss3");
   EXPECT_EQ(vo->contests[5], std::nullopt);
   EXPECT_EQ(vo->isJin, true);
-  EXPECT_EQ(UserVo::fromJson(participant("p"))->isJin, std::nullopt);
+  EXPECT_EQ(fromJson(participant("p"))->isJin, std::nullopt);
   EXPECT_FALSE(vo->ranking || vo->score1 || vo->score2);
   EXPECT_EQ(vo->lapNum, 0);
   EXPECT_EQ(vo->raceTime, 0);
@@ -149,9 +152,9 @@ TEST_F(UserRecord, SharedFields) {
   for (const char* key : {"nickname", "avatar"}) {
     QJsonObject o = participant("p");
     o.remove(key);
-    EXPECT_THROW(UserVo::fromJson(o), FormatError) << key;
+    EXPECT_THROW(fromJson(o), FormatError) << key;
     o[key] = 5;
-    EXPECT_THROW(UserVo::fromJson(o), FormatError) << key;
+    EXPECT_THROW(fromJson(o), FormatError) << key;
   }
 }
 

@@ -100,7 +100,7 @@ struct ShellTest : ::testing::Test {
 // Catches a board switch that starts a video when the board is already selected, or picks the
 // wrong video or destination flag.
 TEST_F(ShellTest, SelectIndexBottomBarPicksTheVideoAndDestination) {
-  auto controller = h.context().registry().find<MainPageController>();
+  auto controller = MainPageController::of(h.context());
   ASSERT_TRUE(controller);
   controller->selectedIndex.set(0);
   h.navigator().pushNamed("/userLogin");

@@ -12,7 +12,7 @@
 #include "app/models/vos/user_title_vo.h"
 #include "app/pages/cam_page.h"
 #include "app/pages/parts/cam/cam_track_new.h"
-#include "app/untils/fonts.h"
+#include "app/ui/fonts.h"
 #include "engine/testing/fake_http_transport.h"
 #include "support/app_harness.h"
 

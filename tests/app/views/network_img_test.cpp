@@ -8,7 +8,7 @@
 #include <deque>
 
 #include "app/managers/http_manager.h"
-#include "app/pages/parts/spinner.h"
+#include "app/ui/spinner.h"
 #include "engine/testing/fake_http_transport.h"
 #include "engine/ui/image_loader.h"
 #include "support/app_harness.h"

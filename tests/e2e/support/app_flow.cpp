@@ -13,6 +13,7 @@
 #include "app/pages/main_video_base.h"
 #include "app/pages/parts/cam/camera_frame_multi.h"
 #include "app/pages/scan_page.h"
+#include "app/untils/my_consts.h"
 #include "camhive/plugin/composite_backend.h"
 #include "engine/media/audio_player.h"
 #include "engine/media/video_player.h"
@@ -132,8 +133,8 @@ AppFlow::AppFlow(const Options& options) {
   VideoMedia media;
   media.makePlayer = [&scheduler] { return std::make_unique<InstantClip>(scheduler); };
   media.randomInt = [](int) { return 0; };
-  context().registry().put(std::make_shared<VideoMedia>(media));
-  context().sounds().setPlayerFactory([&scheduler, played = soundsPlayed_] {
+  context().videoMediaSlot() = std::make_shared<VideoMedia>(media);
+  MyConsts::sounds().setPlayerFactory([&scheduler, played = soundsPlayed_] {
     return std::make_unique<SilentSound>(scheduler, played);
   });
 

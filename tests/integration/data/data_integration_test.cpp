@@ -6,12 +6,12 @@
 #include <QJsonDocument>
 #include <QTest>
 
-#include "app/app_context.h"
 #include "app/managers/event_manager.h"
 #include "app/managers/http_manager.h"
 #include "app/managers/http_ports.h"
 #include "app/models/data_model.h"
-#include "app/models/service_settings.h"
+#include "app/state/app_context.h"
+#include "app/state/service_settings.h"
 #include "app/untils/my_consts.h"
 #include "engine/events/event_bus.h"
 #include "engine/net/qt_http_transport.h"

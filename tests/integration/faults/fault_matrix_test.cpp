@@ -16,7 +16,6 @@
 
 #include "app/managers/http_manager.h"
 #include "app/models/data_model.h"
-#include "app/models/service_settings.h"
 #include "app/pages/competition_page01.h"
 #include "app/pages/competition_page02.h"
 #include "app/pages/competition_page03.h"
@@ -27,6 +26,7 @@
 #include "app/pages/parts/matchParts/match_cell.h"
 #include "app/pages/parts/top_user_show_line.h"
 #include "app/pages/user_qrcode_login_page.h"
+#include "app/state/service_settings.h"
 #include "app/untils/my_consts.h"
 #include "app/untils/ok_toast.h"
 #include "app_flow.h"

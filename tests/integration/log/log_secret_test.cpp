@@ -8,9 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/app_context.h"
 #include "app/managers/http_manager.h"
 #include "app/managers/http_ports.h"
+#include "app/state/app_context.h"
 #include "engine/core/log.h"
 #include "engine/core/log_file.h"
 #include "engine/testing/manual_scheduler.h"

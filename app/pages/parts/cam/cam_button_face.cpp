@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "app/untils/fonts.h"
+#include "app/ui/fonts.h"
 
 namespace {
 constexpr double kRadius = 10;

@@ -11,7 +11,7 @@
 #include "app/pages/parts/cam/cam_rank_switcher.h"
 #include "app/pages/parts/cam/cam_start_btn.h"
 #include "app/pages/parts/cam/cam_time_line.h"
-#include "app/untils/fonts.h"
+#include "app/ui/fonts.h"
 
 namespace {
 

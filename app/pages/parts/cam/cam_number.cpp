@@ -2,9 +2,9 @@
 
 #include <QPainter>
 
-#include "app/app_context.h"
 #include "app/pages/parts/cam/race_text.h"
-#include "app/pages/parts/cam/scaled_asset.h"
+#include "app/state/app_context.h"
+#include "app/ui/scaled_asset.h"
 #include "app/untils/card_sacle_factory.h"
 #include "app/untils/my_consts.h"
 

@@ -3,12 +3,12 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "app/app_context.h"
 #include "app/models/vos/user_vo.h"
-#include "app/pages/parts/asset_image.h"
 #include "app/pages/parts/cam/contol_user_header.h"
 #include "app/pages/parts/cam/lap_counted_event.h"
 #include "app/pages/parts/cam/rank_places.h"
+#include "app/state/app_context.h"
+#include "app/ui/asset_image.h"
 #include "app/untils/my_consts.h"
 #include "engine/core/log.h"
 

@@ -1,8 +1,8 @@
 #include "app/pages/parts/cam/cam_start_btn.h"
 
-#include "app/app_context.h"
 #include "app/pages/parts/cam/cam_button_face.h"
 #include "app/pages/parts/cam/cam_sound.h"
+#include "app/state/app_context.h"
 #include "app/untils/card_sacle_factory.h"
 #include "app/untils/my_consts.h"
 

@@ -2,10 +2,10 @@
 
 #include <QPainter>
 
-#include "app/app_context.h"
 #include "app/managers/event_manager.h"
-#include "app/pages/parts/asset_image.h"
 #include "app/pages/parts/cam/cam_sound.h"
+#include "app/state/app_context.h"
+#include "app/ui/asset_image.h"
 
 namespace curves = engine::curves;
 

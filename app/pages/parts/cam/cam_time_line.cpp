@@ -2,9 +2,9 @@
 
 #include <QPainter>
 
-#include "app/app_context.h"
 #include "app/pages/parts/cam/race_text.h"
-#include "app/pages/parts/cam/scaled_asset.h"
+#include "app/state/app_context.h"
+#include "app/ui/scaled_asset.h"
 #include "engine/core/log.h"
 
 CamTimeLine::CamTimeLine(std::shared_ptr<RaceClock> clock, QGraphicsItem* parent)

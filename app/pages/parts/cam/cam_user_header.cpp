@@ -3,11 +3,11 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
-#include "app/pages/parts/asset_image.h"
 #include "app/pages/parts/cam/header_box.h"
 #include "app/pages/parts/cam/pilot_name.h"
-#include "app/pages/parts/cam/scaled_asset.h"
-#include "app/untils/fonts.h"
+#include "app/ui/asset_image.h"
+#include "app/ui/fonts.h"
+#include "app/ui/scaled_asset.h"
 
 namespace {
 const QString kBackground = QStringLiteral("assets/images/cam_header_bg.png");

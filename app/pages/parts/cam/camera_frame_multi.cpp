@@ -3,18 +3,18 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app/app_context.h"
 #include "app/models/data_model.h"
 #include "app/models/vos/user_vo.h"
-#include "app/pages/parts/asset_image.h"
 #include "app/pages/parts/cam/cam_user_header.h"
 #include "app/pages/parts/cam/frame_painter.h"
 #include "app/pages/parts/cam/lap_counted_event.h"
 #include "app/pages/parts/cam/race_clock.h"
-#include "app/pages/parts/cam/scaled_asset.h"
 #include "app/pages/parts/cam/timing_overlay_item.h"
+#include "app/state/app_context.h"
+#include "app/ui/asset_image.h"
+#include "app/ui/fonts.h"
+#include "app/ui/scaled_asset.h"
 #include "app/untils/card_sacle_factory.h"
-#include "app/untils/fonts.h"
 #include "app/untils/my_consts.h"
 #include "app/vision/bgr_frame.h"
 #include "app/vision/vision_worker.h"

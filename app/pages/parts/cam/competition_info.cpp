@@ -4,8 +4,8 @@
 #include <QPainter>
 
 #include "app/models/vos/user_title_vo.h"
-#include "app/pages/parts/text_lines.h"
-#include "app/untils/fonts.h"
+#include "app/ui/fonts.h"
+#include "app/ui/text_lines.h"
 
 namespace {
 const QString kFamily = QStringLiteral("HarmonyOS Sans SC");

@@ -5,7 +5,7 @@
 
 #include "app/pages/parts/cam/header_box.h"
 #include "app/pages/parts/cam/pilot_name.h"
-#include "app/untils/fonts.h"
+#include "app/ui/fonts.h"
 
 ContolUserHeader::ContolUserHeader(std::shared_ptr<UserVo> user, QGraphicsItem* parent)
     : QGraphicsObject(parent), user_(user), name_(pilotName(user)), font_(appFont("HanYi", 27)) {

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <utility>
 
-#include "app/app_context.h"
 #include "app/models/vos/aruco_vo.h"
 #include "app/models/vos/user_vo.h"
 #include "app/pages/parts/cam/lap_counted_event.h"
 #include "app/pages/parts/cam/user_header_only.h"
+#include "app/state/app_context.h"
 #include "app/untils/my_consts.h"
 #include "engine/core/log.h"
 #include "engine/geometry/svg_path.h"

@@ -3,7 +3,7 @@
 #include <QFontMetricsF>
 #include <algorithm>
 
-#include "app/untils/fonts.h"
+#include "app/ui/fonts.h"
 
 void drawRaceText(QPainter& painter, const QRectF& box, const QString& text) {
   const QFont font = appFont("Hanyi", 82);

@@ -4,7 +4,7 @@
 #include <QPainterPath>
 #include <algorithm>
 
-#include "app/pages/parts/asset_image.h"
+#include "app/ui/asset_image.h"
 
 TextureBg::TextureBg(QSizeF panelSize, double pictureWidth, QGraphicsItem* parent)
     : QGraphicsItem(parent), panelSize_(panelSize), pictureWidth_(pictureWidth) {}

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "app/pages/parts/cam/frame_painter.h"
-#include "app/untils/fonts.h"
+#include "app/ui/fonts.h"
 
 namespace {
 

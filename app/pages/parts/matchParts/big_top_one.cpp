@@ -6,10 +6,10 @@
 #include <algorithm>
 
 #include "app/models/data_model.h"
-#include "app/pages/parts/asset_image.h"
 #include "app/pages/parts/matchParts/match_lookup.h"
 #include "app/pages/parts/rounded_avatar.h"
-#include "app/untils/fonts.h"
+#include "app/ui/asset_image.h"
+#include "app/ui/fonts.h"
 #include "engine/core/log.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "app/pages/parts/matchParts/match_user_header_top_one.h"
 #include "app/pages/parts/matchParts/match_user_show_line.h"
 #include "app/pages/parts/matchParts/match_user_show_line_for_zimu.h"
-#include "app/pages/parts/tap_area.h"
-#include "app/untils/fonts.h"
+#include "app/ui/fonts.h"
+#include "app/ui/tap_area.h"
 
 namespace {
 constexpr double kBracketRowCell = 31;     // height of a row cell

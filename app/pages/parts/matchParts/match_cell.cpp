@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "app/app_context.h"
 #include "app/managers/event_manager.h"
 #include "app/models/vos/user_vo.h"
 #include "app/pages/parts/line_3d.h"
 #include "app/pages/parts/matchParts/match_face.h"
+#include "app/state/app_context.h"
 
 MatchCell::MatchCell(QSizeF size, int lineIndex, int delaySteps, QGraphicsItem* parent)
     : QGraphicsObject(parent),

@@ -5,11 +5,11 @@
 #include <QPainterPath>
 #include <algorithm>
 
-#include "app/app_context.h"
 #include "app/models/vos/user_vo.h"
-#include "app/pages/parts/asset_image.h"
-#include "app/pages/parts/cover_image.h"
-#include "app/pages/parts/spinner.h"
+#include "app/state/app_context.h"
+#include "app/ui/asset_image.h"
+#include "app/ui/cover_image.h"
+#include "app/ui/spinner.h"
 #include "app/untils/network_img.h"
 #include "engine/ui/image_loader.h"
 

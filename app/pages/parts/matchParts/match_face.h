@@ -6,7 +6,7 @@
 #include <QImage>
 #include <memory>
 
-#include "app/pages/parts/face_picture.h"
+#include "app/ui/face_picture.h"
 #include "engine/core/handle.h"
 
 class Spinner;

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "app/untils/fonts.h"
+#include "app/ui/fonts.h"
 
 MatchIndexBox::MatchIndexBox(QSizeF size, QString text, double fontSize, QGraphicsItem* parent)
     : QGraphicsItem(parent), size_(size), text_(std::move(text)), fontSize_(fontSize) {}

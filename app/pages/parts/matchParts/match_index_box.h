@@ -3,7 +3,7 @@
 #include <QGraphicsItem>
 #include <QString>
 
-#include "app/pages/parts/face_picture.h"
+#include "app/ui/face_picture.h"
 
 /// The small white box of a match cell that names its place ("C9", "SS3"), in black. It never
 /// changes, so it is painted once into a picture (not the global pixmap cache, which the boxes of

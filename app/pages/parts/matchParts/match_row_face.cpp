@@ -4,8 +4,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app/pages/parts/asset_image.h"
-#include "app/untils/fonts.h"
+#include "app/ui/asset_image.h"
+#include "app/ui/fonts.h"
 
 namespace {
 constexpr double kRowCardWidth = 160;

@@ -3,8 +3,8 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "app/pages/parts/asset_image.h"
-#include "app/untils/fonts.h"
+#include "app/ui/asset_image.h"
+#include "app/ui/fonts.h"
 
 namespace {
 bool isFinalWinner(int place) {

@@ -7,7 +7,7 @@
 #include "app/models/data_model.h"
 #include "app/pages/parts/matchParts/match_lookup.h"
 #include "app/pages/parts/rounded_avatar.h"
-#include "app/untils/fonts.h"
+#include "app/ui/fonts.h"
 #include "engine/core/log.h"
 
 namespace {

@@ -1,12 +1,12 @@
-#include "app/models/json_fields.h"
+#include "app/json/json_fields.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <cmath>
 #include <limits>
 
-#include "app/models/format_error.h"
-#include "app/untils/decimal_int.h"
+#include "app/json/decimal_int.h"
+#include "app/json/format_error.h"
 
 namespace {
 

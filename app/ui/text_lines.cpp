@@ -1,4 +1,4 @@
-#include "app/pages/parts/text_lines.h"
+#include "app/ui/text_lines.h"
 
 #include <QFontMetricsF>
 #include <QTextLayout>

@@ -14,6 +14,8 @@ struct HttpClientState {
 
   /// Made on first use by HttpManager::getInstance.
   std::unique_ptr<HttpManager> instance;
+  /// Ends the instance (before the rest of the context goes).
+  void resetInstance();
   /// Guards against creating the client twice in quick succession.
   bool isInitLocked = false;
   /// Consecutive failed requests, shared by all requests.

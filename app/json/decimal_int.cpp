@@ -1,4 +1,4 @@
-#include "app/untils/decimal_int.h"
+#include "app/json/decimal_int.h"
 
 #include <QRegularExpression>
 

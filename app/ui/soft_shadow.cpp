@@ -1,4 +1,4 @@
-#include "app/pages/parts/soft_shadow.h"
+#include "app/ui/soft_shadow.h"
 
 #include <QPainter>
 #include <algorithm>

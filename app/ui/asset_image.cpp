@@ -1,4 +1,4 @@
-#include "app/pages/parts/asset_image.h"
+#include "app/ui/asset_image.h"
 
 #include <QHash>
 

@@ -1,4 +1,4 @@
-#include "app/pages/parts/cover_image.h"
+#include "app/ui/cover_image.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "app/pages/parts/tap_area.h"
+#include "app/ui/tap_area.h"
 
 #include <QGraphicsSceneMouseEvent>
 

@@ -1,9 +1,9 @@
-#include "app/pages/parts/cam/scaled_asset.h"
+#include "app/ui/scaled_asset.h"
 
 #include <QHash>
 #include <QPainter>
 
-#include "app/pages/parts/asset_image.h"
+#include "app/ui/asset_image.h"
 
 const QPixmap& scaledAsset(const QString& relative, QSize size) {
   static QHash<QString, QPixmap> cache;

@@ -4,18 +4,19 @@
 #include <memory>
 #include <vector>
 
-#include "app/managers/http_client_state.h"
-#include "app/models/competition_data.h"
-#include "app/models/service_settings.h"
-#include "app/untils/shared_values.h"
-#include "app/untils/upgrade_state.h"
-#include "engine/core/object_registry.h"
+#include "app/state/competition_data.h"
+#include "app/state/http_client_state.h"
+#include "app/state/service_settings.h"
+#include "app/state/shared_values.h"
+#include "app/state/upgrade_state.h"
 #include "engine/core/scheduler.h"
 #include "engine/events/event_bus.h"
 #include "engine/navigation/navigator.h"
 
 class CamhivePlatform;
+class MainPageController;
 class SoundManager;
+struct VideoMedia;
 namespace engine {
 class DialogHost;
 class HttpTransport;
@@ -29,7 +30,7 @@ class Messenger;
 namespace app {
 
 /// Everything the application shares across screens, in one object: the engine services it runs
-/// on, the screen hosts, the service client's transport and settings, the object registry and the
+/// on, the screen hosts, the service client's transport and settings, and the
 /// process-wide values of the screens. `MyApp` owns the one of the running application; a test
 /// builds a fresh one per test, so a fresh context is a fresh application.
 ///
@@ -76,8 +77,6 @@ class AppContext {
   std::shared_ptr<CamhivePlatform>& camhivePlatform() { return camhive_; }
 
   ServiceSettings& settings() { return settings_; }
-  /// Controllers found by type; holds the one MainPageController.
-  engine::ObjectRegistry& registry() { return registry_; }
   /// MyConsts's shared values and flags.
   SharedValues& values() { return values_; }
   /// DataModel's lists and the competition now open.
@@ -86,8 +85,16 @@ class AppContext {
   HttpClientState& http() { return http_; }
   /// AppForcedUpgradeData's check results and the running download.
   UpgradeState& upgrade() { return upgrade_; }
-  /// The sound effects (MyConsts::sounds): one manager per context, made on first use.
-  SoundManager& sounds();
+
+  // Slots of objects whose classes live above this folder: each is made on first use by its own
+  // class (MainPageController::of, MyConsts::sounds, VideoMedia::current) and goes with the
+  // context.
+  /// The board selection of the bottom bar.
+  std::shared_ptr<MainPageController>& mainPageControllerSlot() { return mainPageController_; }
+  /// The sound effects: one manager per context.
+  std::shared_ptr<SoundManager>& soundsSlot() { return sounds_; }
+  /// Where the transition videos get their players; empty means the real ones (tests set it).
+  std::shared_ptr<VideoMedia>& videoMediaSlot() { return videoMedia_; }
 
  private:
   struct Screens;
@@ -97,7 +104,6 @@ class AppContext {
   AppContext* previous_;
   engine::EventBus bus_;
   ServiceSettings settings_;
-  engine::ObjectRegistry registry_;
   SharedValues values_;
   CompetitionData data_;
   HttpClientState http_;
@@ -105,7 +111,9 @@ class AppContext {
   std::shared_ptr<engine::HttpTransport> transport_;
   std::shared_ptr<engine::ImageLoader> imageLoader_;
   std::shared_ptr<CamhivePlatform> camhive_;
-  std::unique_ptr<SoundManager> sounds_;
+  std::shared_ptr<MainPageController> mainPageController_;
+  std::shared_ptr<SoundManager> sounds_;
+  std::shared_ptr<VideoMedia> videoMedia_;
   std::unique_ptr<Screens> screens_;
 };
 

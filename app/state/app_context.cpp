@@ -1,18 +1,11 @@
-#include "app/app_context.h"
+#include "app/state/app_context.h"
 
 #include <stdexcept>
 
-#include "app/camhive/camhive_platform_interface.h"
-#include "app/controllers/mian_page_controller.h"
-#include "app/managers/http_manager.h"
-#include "app/managers/sound_manager.h"
 #include "engine/net/qt_http_transport.h"
 #include "engine/ui/dialog_host.h"
 #include "engine/ui/image_loader.h"
 #include "engine/ui/toast_host.h"
-
-HttpClientState::HttpClientState() = default;
-HttpClientState::~HttpClientState() = default;
 
 namespace app {
 
@@ -37,7 +30,6 @@ struct AppContext::Screens {
 
 AppContext::AppContext(engine::Scheduler& scheduler, engine::channel::Messenger* messenger)
     : scheduler_(&scheduler), messenger_(messenger), previous_(g_current), bus_(scheduler) {
-  registry_.put(std::make_shared<MainPageController>());
   g_current = this;
 }
 
@@ -49,8 +41,9 @@ AppContext::~AppContext() {
   upgrade_.downloader.reset();
   imageLoader_.reset();
   camhive_.reset();
-  http_.instance.reset();
-  registry_.clear();
+  http_.resetInstance();
+  mainPageController_.reset();
+  videoMedia_.reset();
   if (g_current == this) g_current = previous_;
 }
 
@@ -96,11 +89,6 @@ std::shared_ptr<engine::ImageLoader> AppContext::imageLoader() {
     imageLoader_ = std::make_shared<engine::ImageLoader>(*scheduler_, std::move(fetch), options);
   }
   return imageLoader_;
-}
-
-SoundManager& AppContext::sounds() {
-  if (!sounds_) sounds_ = std::make_unique<SoundManager>(*scheduler_);
-  return *sounds_;
 }
 
 void AppContext::setImageLoader(std::shared_ptr<engine::ImageLoader> loader) {

@@ -1,4 +1,4 @@
-#include "app/untils/fonts.h"
+#include "app/ui/fonts.h"
 
 #include <QStringList>
 

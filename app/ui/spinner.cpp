@@ -1,9 +1,9 @@
-#include "app/pages/parts/spinner.h"
+#include "app/ui/spinner.h"
 
 #include <QPainter>
 #include <cmath>
 
-#include "app/app_context.h"
+#include "app/state/app_context.h"
 
 Spinner::Spinner(double diameter, QColor color, double strokeWidth, QGraphicsItem* parent)
     : QGraphicsObject(parent),

@@ -1,4 +1,4 @@
-#include "app/models/service_settings.h"
+#include "app/state/service_settings.h"
 
 #include <QFile>
 #include <QUrl>

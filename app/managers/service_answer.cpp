@@ -1,9 +1,9 @@
-#include "app/models/service_answer.h"
+#include "app/managers/service_answer.h"
 
 #include <QJsonDocument>
 
-#include "app/models/format_error.h"
-#include "app/models/json_fields.h"
+#include "app/json/format_error.h"
+#include "app/json/json_fields.h"
 #include "engine/core/log.h"
 
 ServiceAnswer::ServiceAnswer(const char* fetch, const HttpAnswer& answer)
