@@ -37,5 +37,5 @@ class QrScannerWorker {
 
   engine::Scheduler* scheduler_;
   std::shared_ptr<State> state_;
-  QThreadPool pool_;
+  std::unique_ptr<QThreadPool> pool_ = std::make_unique<QThreadPool>();
 };

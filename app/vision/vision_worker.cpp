@@ -25,6 +25,12 @@ VisionWorker::VisionWorker(engine::Scheduler& scheduler, ResultHandler onResult,
 
 VisionWorker::~VisionWorker() {
   close();
+  if (ownPool_) {
+    // The worker's own thread: once its pool is done, so is the frame in flight, captures and all.
+    engine::destroyPool(ownPool_);
+    return;
+  }
+  // A shared pool runs other workers' frames too: only this worker's frame is waited for.
   std::unique_lock lock(state_->mutex);
   state_->idle.wait(lock, [this] { return !state_->running; });
 }

@@ -32,7 +32,7 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
   Scheduler* scheduler;
   Fetch fetch;
   Options options;
-  QThreadPool pool;
+  std::unique_ptr<QThreadPool> pool = std::make_unique<QThreadPool>();
 
   // UI thread only.
   QCache<QString, QImage> memory;  // least recently used goes first; cost in bytes
@@ -49,6 +49,11 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
     });
   }
 
+  /// Runs `task` on the loader's threads; nothing once the loader is gone (its pool with it).
+  void runOnPool(std::function<void()> task) {
+    if (pool) startOnPool(*pool, std::move(task));
+  }
+
   void remember(const QString& url, const QImage& image) {
     // A picture larger than the whole budget is not kept (QCache refuses and deletes it).
     memory.insert(url, new QImage(image), qsizetype(image.sizeInBytes()));
@@ -62,7 +67,7 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
       });
       return;
     }
-    startOnPool(pool, [this, url, path = diskPath(url)] {
+    runOnPool([this, url, path = diskPath(url)] {
       // Worker thread: only the file and the decoder are touched here.
       QFile file(path);
       if (file.open(QIODevice::ReadOnly)) {
@@ -93,7 +98,7 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
 
   void decodeFetched(const QString& url, QByteArray data) {
     const QString path = options.diskDir.isEmpty() ? QString() : diskPath(url);
-    startOnPool(pool, [this, url, path, data = std::move(data)] {
+    runOnPool([this, url, path, data = std::move(data)] {
       // Worker thread.
       QImage image = decode(data);
       if (image.isNull()) {
@@ -122,17 +127,17 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
 
 ImageLoader::ImageLoader(Scheduler& scheduler, Fetch fetch, Options options)
     : impl_(std::make_shared<Impl>(scheduler, std::move(fetch), std::move(options))) {
-  impl_->pool.setMaxThreadCount(2);
+  impl_->pool->setMaxThreadCount(2);
   if (!impl_->options.diskDir.isEmpty()) {
     QDir().mkpath(impl_->options.diskDir);
-    startOnPool(impl_->pool, [dir = impl_->options.diskDir,
-                              budget = impl_->options.diskBudgetBytes] { trimDisk(dir, budget); });
+    startOnPool(*impl_->pool, [dir = impl_->options.diskDir,
+                               budget = impl_->options.diskBudgetBytes] { trimDisk(dir, budget); });
   }
 }
 
 ImageLoader::~ImageLoader() {
-  impl_->pool.clear();
-  impl_->pool.waitForDone();
+  impl_->pool->clear();
+  destroyPool(impl_->pool);
 }
 
 Handle ImageLoader::load(const QString& url, Callback done) {
