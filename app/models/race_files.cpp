@@ -4,6 +4,7 @@
 #include <QFile>
 #include <map>
 
+#include "engine/core/log.h"
 #include "engine/platform/durable_file.h"
 
 /// What the worker thread and the UI thread share.
@@ -12,6 +13,8 @@ struct RaceFiles::Shared {
   std::condition_variable wake;
   std::deque<std::function<void()>> jobs;  // guarded by mutex
   bool stopping = false;                   // guarded by mutex
+  bool working = false;                    // guarded by mutex: a job is being done
+  std::size_t csvJobs = 0;                 // guarded by mutex: CSV saves given, not yet done
   // Cancelled when the owner goes: results posted to the UI thread after that are dropped.
   engine::Handle alive{std::make_shared<engine::CancelState>()};
   std::function<void(const QString&)> onJournalError;  // UI thread only
@@ -29,11 +32,22 @@ RaceFiles::RaceFiles(engine::Scheduler& scheduler, QString folder)
 
 RaceFiles::~RaceFiles() {
   shared_->alive.cancel();
+  std::size_t unfinished = 0;
+  std::size_t csvs = 0;
   {
     std::lock_guard lock(shared_->mutex);
     shared_->stopping = true;
+    unfinished = shared_->jobs.size() + (shared_->working ? 1 : 0);
+    csvs = shared_->csvJobs;
   }
   shared_->wake.notify_all();
+  // A slow or stuck disk holds the closing program here: the log says why.
+  if (unfinished > 0)
+    engine::logLine("raceFiles closing",
+                    QStringLiteral("waiting for %1 race record(s) and %2 journal job(s) in %3")
+                        .arg(csvs)
+                        .arg(unfinished - csvs)
+                        .arg(folder_));
   thread_.join();
 }
 
@@ -47,8 +61,12 @@ void RaceFiles::run() {
       if (shared_->jobs.empty()) return;
       job = std::move(shared_->jobs.front());
       shared_->jobs.pop_front();
+      shared_->working = true;
     }
     job();
+    job = nullptr;  // what the job holds goes with it, before it counts as done
+    std::lock_guard lock(shared_->mutex);
+    shared_->working = false;
   }
 }
 
@@ -92,6 +110,10 @@ void RaceFiles::saveCsv(const QString& stem, const QByteArray& csv, const QStrin
   auto shared = shared_;
   engine::Scheduler* scheduler = scheduler_;
   const QString folder = folder_;
+  {
+    std::lock_guard lock(shared->mutex);
+    ++shared->csvJobs;
+  }
   post([shared, scheduler, folder, stem, csv, journalName, done = std::move(done)] {
     QString error;
     const QString path = writeNewFile(folder, stem, csv, error);
@@ -99,6 +121,10 @@ void RaceFiles::saveCsv(const QString& stem, const QByteArray& csv, const QStrin
       // The race is safe in its CSV: its journal has served.
       shared->journals.erase(journalName);
       QFile::remove(QDir(folder).filePath(journalName));
+    }
+    {
+      std::lock_guard lock(shared->mutex);
+      --shared->csvJobs;
     }
     scheduler->postFromAnyThread([shared, done, path, error] {
       if (shared->alive.active() && done) done(path, error);

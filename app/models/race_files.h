@@ -23,7 +23,8 @@
 /// Jobs run one at a time in the order given. Results and errors come back on the UI thread
 /// through the scheduler, and never after the object is gone. The destructor finishes every job
 /// given (the last laps of a closing page are written) and joins the thread, so nothing it runs
-/// outlives it.
+/// outlives it; when it has to wait for jobs it logs a line first ("raceFiles closing"), so a
+/// program slow to close on a slow disk says why.
 class RaceFiles {
  public:
   /// path of the written file, or an error text (then the path is empty)
