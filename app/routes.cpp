@@ -23,70 +23,44 @@ using engine::RouteEntry;
 using engine::Transition;
 namespace curves = engine::curves;
 
+// A screen that takes no arguments, built over the current application context: the one place
+// the screens get the context from.
+template <class Screen>
+decltype(RouteEntry::factory) screen() {
+  return [](const QVariantList&) -> std::unique_ptr<engine::Page> {
+    return std::make_unique<Screen>(app::AppContext::current());
+  };
+}
+
 std::vector<RouteEntry> buildRoutes() {
   const Millis ms700(700), ms1000(1000);
   std::vector<RouteEntry> routes = {
-      RouteEntry{"/userLogin",
-                 [](const QVariantList&) -> std::unique_ptr<engine::Page> {
-                   return std::make_unique<UserQrcodeLoginPage>(
-                       app::AppContext::current().scheduler());
-                 },
-                 Transition::FadeIn, ms700, std::nullopt},
-      RouteEntry{"/login",
-                 [](const QVariantList&) -> std::unique_ptr<engine::Page> {
-                   return std::make_unique<LoginPage>(app::AppContext::current().scheduler());
-                 },
-                 Transition::FadeIn, ms700, std::nullopt},
-      RouteEntry{"/scanPage",
-                 [](const QVariantList&) -> std::unique_ptr<engine::Page> {
-                   return std::make_unique<ScanPage>(app::AppContext::current().scheduler());
-                 },
-                 Transition::Fade, std::nullopt, std::nullopt},
-      RouteEntry{"/main",
-                 [](const QVariantList&) -> std::unique_ptr<engine::Page> {
-                   return std::make_unique<MainPage>(app::AppContext::current().scheduler());
-                 },
-                 Transition::FadeIn, ms700, std::nullopt},
-      RouteEntry{"/topPage",
-                 [](const QVariantList&) -> std::unique_ptr<engine::Page> {
-                   return std::make_unique<CompetitionPage02>(
-                       app::AppContext::current().scheduler());
-                 },
-                 Transition::FadeIn, ms700, std::nullopt},
-      RouteEntry{"/video",
-                 [](const QVariantList&) -> std::unique_ptr<engine::Page> {
-                   return std::make_unique<MainVideo>(app::AppContext::current().scheduler());
-                 },
-                 Transition::FadeIn, ms1000, curves::easeOutCubic()},
+      RouteEntry{"/userLogin", screen<UserQrcodeLoginPage>(), Transition::FadeIn, ms700,
+                 std::nullopt},
+      RouteEntry{"/login", screen<LoginPage>(), Transition::FadeIn, ms700, std::nullopt},
+      RouteEntry{"/scanPage", screen<ScanPage>(), Transition::Fade, std::nullopt, std::nullopt},
+      RouteEntry{"/main", screen<MainPage>(), Transition::FadeIn, ms700, std::nullopt},
+      RouteEntry{"/topPage", screen<CompetitionPage02>(), Transition::FadeIn, ms700, std::nullopt},
+      RouteEntry{"/video", screen<MainVideo>(), Transition::FadeIn, ms1000, curves::easeOutCubic()},
       RouteEntry{"/video02",
                  [](const QVariantList&) -> std::unique_ptr<engine::Page> {
-                   const int randomNum = VideoMedia::current().randomInt(3);
-                   return std::make_unique<MainVideo02>(app::AppContext::current().scheduler(),
-                                                        randomNum);
+                   auto& context = app::AppContext::current();
+                   const int randomNum = VideoMedia::of(context).randomInt(3);
+                   return std::make_unique<MainVideo02>(context, randomNum);
                  },
                  Transition::FadeIn, ms1000, curves::easeOutCubic()},
       RouteEntry{"/video03",
                  [](const QVariantList& arguments) -> std::unique_ptr<engine::Page> {
-                   return MainVideo03::fromArguments(app::AppContext::current().scheduler(),
-                                                     arguments);
+                   return MainVideo03::fromArguments(app::AppContext::current(), arguments);
                  },
                  Transition::FadeIn, ms1000, curves::easeOutCubic()},
-      RouteEntry{"/finalMatch",
-                 [](const QVariantList&) -> std::unique_ptr<engine::Page> {
-                   return std::make_unique<CompetitionPage03>(
-                       app::AppContext::current().scheduler());
-                 },
-                 Transition::FadeIn, std::nullopt, std::nullopt},
-      RouteEntry{"/top3Page",
-                 [](const QVariantList&) -> std::unique_ptr<engine::Page> {
-                   return std::make_unique<CompetitionPage04>(
-                       app::AppContext::current().scheduler());
-                 },
-                 Transition::FadeIn, ms700, std::nullopt},
+      RouteEntry{"/finalMatch", screen<CompetitionPage03>(), Transition::FadeIn, std::nullopt,
+                 std::nullopt},
+      RouteEntry{"/top3Page", screen<CompetitionPage04>(), Transition::FadeIn, ms700, std::nullopt},
       RouteEntry{"/CompetitionDetailPage",
                  [](const QVariantList& arguments) -> std::unique_ptr<engine::Page> {
-                   return CompetitionDetailPage::fromArguments(
-                       app::AppContext::current().scheduler(), arguments);
+                   return CompetitionDetailPage::fromArguments(app::AppContext::current(),
+                                                               arguments);
                  },
                  Transition::FadeIn, std::nullopt, std::nullopt},
       RouteEntry{"/competitionDetailCameraPage",

@@ -1,5 +1,7 @@
 #include "app/pages/competition_detail_page.h"
 
+#include "app/state/app_context.h"
+
 #include "app/managers/event_manager.h"
 #include "app/managers/router_manager.h"
 #include "app/models/data_model.h"
@@ -15,9 +17,9 @@ namespace {
 constexpr double kDetailBackSize = 70;
 }  // namespace
 
-CompetitionDetailPage::CompetitionDetailPage(engine::Scheduler& scheduler, int groupCode,
+CompetitionDetailPage::CompetitionDetailPage(app::AppContext& context, int groupCode,
                                              std::vector<int> members)
-    : Page(scheduler), groupCode_(groupCode), members_(std::move(members)) {
+    : Page(context.scheduler()), groupCode_(groupCode), members_(std::move(members)) {
   const QImage bg = assetImage(kBackground);
   background_ = new QGraphicsPixmapItem(QPixmap::fromImage(bg), this);
   background_->setTransformationMode(Qt::SmoothTransformation);
@@ -27,7 +29,7 @@ CompetitionDetailPage::CompetitionDetailPage(engine::Scheduler& scheduler, int g
       bgSize, [this] { onTap(); }, this);
   backgroundTap_->setFlag(ItemHasNoContents);
 
-  swiper_ = new TitleCardSwiper(this);
+  swiper_ = new TitleCardSwiper(context.scheduler(), this);
   videoChannel_ = new VideoChannel(this);
 
   rowTap_ = new TapArea(
@@ -52,14 +54,14 @@ CompetitionDetailPage::CompetitionDetailPage(engine::Scheduler& scheduler, int g
 CompetitionDetailPage::~CompetitionDetailPage() = default;
 
 std::unique_ptr<CompetitionDetailPage> CompetitionDetailPage::fromArguments(
-    engine::Scheduler& scheduler, const QVariantList& arguments) {
+    app::AppContext& context, const QVariantList& arguments) {
   bool ok = false;
   int code = arguments.isEmpty() ? -1 : arguments[0].toInt(&ok);
   if (!ok) code = -1;
   std::vector<int> members;
   if (arguments.size() > 1)
     for (const QVariant& v : arguments[1].toList()) members.push_back(v.toInt());
-  return std::make_unique<CompetitionDetailPage>(scheduler, code, std::move(members));
+  return std::make_unique<CompetitionDetailPage>(context, code, std::move(members));
 }
 
 CompetitionDetailPage::Participants CompetitionDetailPage::buildParticipants(

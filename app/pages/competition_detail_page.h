@@ -8,6 +8,10 @@
 #include "engine/core/handle.h"
 #include "engine/navigation/page.h"
 
+namespace app {
+class AppContext;
+}  // namespace app
+
 class BigUserRect;
 class TapArea;
 class UserVo;
@@ -26,11 +30,11 @@ class CompetitionDetailPage : public engine::Page {
   static inline const QString kBackground = QStringLiteral("assets/images/bg4.png");
   static inline const QString kBackPicture = QStringLiteral("assets/images/btn_返回.png");
 
-  CompetitionDetailPage(engine::Scheduler& scheduler, int groupCode, std::vector<int> members);
+  CompetitionDetailPage(app::AppContext& context, int groupCode, std::vector<int> members);
   ~CompetitionDetailPage() override;
   /// The page of the route arguments [group code, member list]; a missing or unreadable code is
   /// taken as -1 and a missing list as empty.
-  static std::unique_ptr<CompetitionDetailPage> fromArguments(engine::Scheduler& scheduler,
+  static std::unique_ptr<CompetitionDetailPage> fromArguments(app::AppContext& context,
                                                               const QVariantList& arguments);
 
   /// The participants of `members` under `groupCode`, one entry per member (null: an empty

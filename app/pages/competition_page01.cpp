@@ -26,14 +26,14 @@ constexpr double kBoard01ChannelTop = 90;
 constexpr double kBoard01ChannelRight = 56;
 }  // namespace
 
-CompetitionPage01::CompetitionPage01(QGraphicsItem* parent)
+CompetitionPage01::CompetitionPage01(app::AppContext& context, QGraphicsItem* parent)
     : QGraphicsObject(parent),
-      controller_(MainPageController::of(app::AppContext::current())),
-      scope_(app::AppContext::current().scheduler()),
+      controller_(MainPageController::of(context)),
+      scope_(context.scheduler()),
       alive_(std::make_shared<engine::CancelState>()),
-      swiper_(new TitleCardSwiper(this)),
+      swiper_(new TitleCardSwiper(context.scheduler(), this)),
       videoChannel_(new VideoChannel(this)),
-      bottomBar_(new MainPageBottomBar(this)) {
+      bottomBar_(new MainPageBottomBar(context, this)) {
   setAcceptedMouseButtons(Qt::LeftButton);
   // Answers to the board's fetches find it gone once its scope closed.
   scope_.adopt(engine::Handle(alive_));
@@ -131,7 +131,7 @@ void CompetitionPage01::redraw() {
   const QSizeF size = cellSize();
   for (int cell = 0; cell < kRows; ++cell) {
     delete rows_[std::size_t(cell)];
-    auto* row = new AllUserShowLine(cell, size, this);
+    auto* row = new AllUserShowLine(scope_.scheduler(), cell, size, this);
     rows_[std::size_t(cell)] = row;
   }
   placeGrid();

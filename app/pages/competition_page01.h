@@ -8,6 +8,10 @@
 #include "engine/core/handle.h"
 #include "engine/core/scope.h"
 
+namespace app {
+class AppContext;
+}  // namespace app
+
 class AllUserShowLine;
 class MainPageBottomBar;
 class MainPageController;
@@ -31,7 +35,7 @@ class CompetitionPage01 : public QGraphicsObject {
   static constexpr double kColumnGap = 42;
   static inline const QString kBackground = QStringLiteral("assets/images/bg01.jpg");
 
-  explicit CompetitionPage01(QGraphicsItem* parent = nullptr);
+  explicit CompetitionPage01(app::AppContext& context, QGraphicsItem* parent = nullptr);
   ~CompetitionPage01() override;
 
   /// Starts the timers and listeners (the main page opened).

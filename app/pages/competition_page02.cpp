@@ -22,18 +22,19 @@ constexpr double kBoard02MedalFirstGap = 18;
 constexpr double kBoard02MedalGap = 35;
 }  // namespace
 
-CompetitionPage02::CompetitionPage02(engine::Scheduler& scheduler)
-    : Page(scheduler),
-      controller_(MainPageController::of(app::AppContext::current())),
-      swiper_(new TitleCardSwiper(this)),
-      bottomBar_(new MainPageBottomBar(this)),
+CompetitionPage02::CompetitionPage02(app::AppContext& context)
+    : Page(context.scheduler()),
+      controller_(MainPageController::of(context)),
+      swiper_(new TitleCardSwiper(context.scheduler(), this)),
+      bottomBar_(new MainPageBottomBar(context, this)),
       alive_(std::make_shared<engine::CancelState>()) {
   setAcceptedMouseButtons(Qt::LeftButton);
   // Answers to the board's fetches find it gone once its scope closed.
   scope().adopt(engine::Handle(alive_));
   bottomBar_->setBoardTap([this] { onBoardTap(); });
   bottomBar_->setZValue(1);
-  for (int i = 0; i < kRows; ++i) rows_[std::size_t(i)] = new TopUserShowLine(i, cellSize(), this);
+  for (int i = 0; i < kRows; ++i)
+    rows_[std::size_t(i)] = new TopUserShowLine(context.scheduler(), i, cellSize(), this);
 }
 
 CompetitionPage02::~CompetitionPage02() = default;

@@ -6,6 +6,10 @@
 #include "engine/core/handle.h"
 #include "engine/navigation/page.h"
 
+namespace app {
+class AppContext;
+}  // namespace app
+
 class MainPageBottomBar;
 class MainPageController;
 class TitleCardSwiper;
@@ -30,7 +34,7 @@ class CompetitionPage02 : public engine::Page {
   static constexpr double kMedalWidth = 42;
   static inline const QString kBackground = QStringLiteral("assets/images/bg02.jpg");
 
-  explicit CompetitionPage02(engine::Scheduler& scheduler);
+  explicit CompetitionPage02(app::AppContext& context);
   ~CompetitionPage02() override;
 
   int tickCount() const { return tickCount_; }

@@ -1,5 +1,7 @@
 #include "app/pages/competition_page03.h"
 
+#include "app/state/app_context.h"
+
 #include "app/managers/event_manager.h"
 #include "app/managers/router_manager.h"
 #include "app/models/data_model.h"
@@ -28,7 +30,7 @@ QString page03Describe(const std::vector<int>& numbers) {
 
 }  // namespace
 
-CompetitionPage03::CompetitionPage03(engine::Scheduler& scheduler) : Page(scheduler) {
+CompetitionPage03::CompetitionPage03(app::AppContext& context) : Page(context.scheduler()) {
   const QImage bg = assetImage(kBackground);
   background_ = new QGraphicsPixmapItem(QPixmap::fromImage(bg), this);
   background_->setTransformationMode(Qt::SmoothTransformation);
@@ -43,7 +45,7 @@ CompetitionPage03::CompetitionPage03(engine::Scheduler& scheduler) : Page(schedu
   videoChannel_ = new VideoChannel(bracket_);
   videoChannel_->setPos(790, 10);
 
-  bottomBar_ = new MainPageBottomBar(this);
+  bottomBar_ = new MainPageBottomBar(context, this);
   // A press on the bar is also a tap on the board beneath it.
   bottomBar_->setBoardTap([this] { onBoardTap(); });
 }

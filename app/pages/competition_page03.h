@@ -6,6 +6,10 @@
 #include "engine/core/handle.h"
 #include "engine/navigation/page.h"
 
+namespace app {
+class AppContext;
+}  // namespace app
+
 class MainPageBottomBar;
 class TapArea;
 class VideoChannel;
@@ -24,7 +28,7 @@ class CompetitionPage03 : public engine::Page {
   static constexpr int kFetchesPerTurn = 6;
   static inline const QString kBackground = QStringLiteral("assets/images/bg03.jpg");
 
-  explicit CompetitionPage03(engine::Scheduler& scheduler);
+  explicit CompetitionPage03(app::AppContext& context);
   ~CompetitionPage03() override;
 
   MatchBracket* bracket() const { return bracket_; }

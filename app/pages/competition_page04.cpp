@@ -1,5 +1,7 @@
 #include "app/pages/competition_page04.h"
 
+#include "app/state/app_context.h"
+
 #include "app/managers/event_manager.h"
 #include "app/models/data_model.h"
 #include "app/pages/bottomBar/main_page_bottom_bar.h"
@@ -19,7 +21,7 @@ constexpr double kPodiumRowWidth = kPodiumSideWidth + kPodiumMiddleWidth + kPodi
 constexpr double kPodiumSmallGap = 50;
 }  // namespace
 
-CompetitionPage04::CompetitionPage04(engine::Scheduler& scheduler) : Page(scheduler) {
+CompetitionPage04::CompetitionPage04(app::AppContext& context) : Page(context.scheduler()) {
   const QImage bg = assetImage(kBackground);
   background_ = new QGraphicsPixmapItem(QPixmap::fromImage(bg), this);
   background_->setTransformationMode(Qt::SmoothTransformation);
@@ -28,7 +30,7 @@ CompetitionPage04::CompetitionPage04(engine::Scheduler& scheduler) : Page(schedu
       background_->boundingRect().size() * background_->scale(), [this] { onTap(); }, this);
   backgroundTap_->setFlag(ItemHasNoContents);
 
-  swiper_ = new TitleCardSwiper(this);
+  swiper_ = new TitleCardSwiper(context.scheduler(), this);
   videoChannel_ = new VideoChannel(this);
 
   // The podium row: the SS pairs on the sides, the final's podium in the middle, all standing on
@@ -66,7 +68,7 @@ CompetitionPage04::CompetitionPage04(engine::Scheduler& scheduler) : Page(schedu
 
   // The bar's buttons and keys only stop the refresh (BottomBarTapEvent): the cards fade for taps
   // on the background or the podium alone.
-  bottomBar_ = new MainPageBottomBar(this);
+  bottomBar_ = new MainPageBottomBar(context, this);
   bottomBar_->setZValue(1);
 }
 

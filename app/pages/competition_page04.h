@@ -6,6 +6,10 @@
 #include "engine/core/handle.h"
 #include "engine/navigation/page.h"
 
+namespace app {
+class AppContext;
+}  // namespace app
+
 class BigTopOne;
 class MainPageBottomBar;
 class SmallTopOne;
@@ -25,7 +29,7 @@ class CompetitionPage04 : public engine::Page {
   static inline const QString kBackground = QStringLiteral("assets/images/bg04.jpg");
   static inline const QString kPodiumPicture = QStringLiteral("assets/images/top3_bg.png");
 
-  explicit CompetitionPage04(engine::Scheduler& scheduler);
+  explicit CompetitionPage04(app::AppContext& context);
   ~CompetitionPage04() override;
 
   const std::array<BigTopOne*, 3>& bigCards() const { return big_; }

@@ -1,5 +1,7 @@
 #include "app/pages/login_page.h"
 
+#include "app/state/app_context.h"
+
 #include <QGraphicsProxyWidget>
 #include <QKeyEvent>
 #include <QPainter>
@@ -71,8 +73,8 @@ class LoginPage::FieldBox : public QGraphicsItem {
 
 // ---- LoginPage -------------------------------------------------------------------------------
 
-LoginPage::LoginPage(engine::Scheduler& scheduler) : Page(scheduler) {
-  backdrop_ = new LoginBackdrop(false, this);
+LoginPage::LoginPage(app::AppContext& context) : Page(context.scheduler()) {
+  backdrop_ = new LoginBackdrop(false, context.settings().ownershipNotice, this);
   box_ = new FieldBox(this);
 
   loginControl_ = new CodeLineEdit([this] { onEnterKey(); });

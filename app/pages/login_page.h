@@ -8,6 +8,10 @@
 #include "engine/core/handle.h"
 #include "engine/navigation/page.h"
 
+namespace app {
+class AppContext;
+}  // namespace app
+
 class LoginBackdrop;
 class QGraphicsProxyWidget;
 class TapArea;
@@ -40,7 +44,7 @@ class LoginPage : public engine::Page {
   static inline const QString kBadCode = QStringLiteral("比赛编码格式不正确");
   static inline const QString kNoParticipants = QStringLiteral("目前还没有人加入比赛，请稍后再试");
 
-  explicit LoginPage(engine::Scheduler& scheduler);
+  explicit LoginPage(app::AppContext& context);
   ~LoginPage() override;
 
   /// The code field's editing controller; null once the page closed.

@@ -1,11 +1,13 @@
 #include "app/pages/main_page.h"
 
+#include "app/state/app_context.h"
+
 #include "app/managers/sound_manager.h"
 #include "app/pages/competition_page01.h"
 #include "app/untils/my_consts.h"
 
-MainPage::MainPage(engine::Scheduler& scheduler)
-    : Page(scheduler), board_(new CompetitionPage01(this)) {}
+MainPage::MainPage(app::AppContext& context)
+    : Page(context.scheduler()), board_(new CompetitionPage01(context, this)) {}
 
 void MainPage::soundsPreload() {
   MyConsts::sounds().preloadAll();

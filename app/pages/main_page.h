@@ -2,6 +2,10 @@
 
 #include "engine/navigation/page.h"
 
+namespace app {
+class AppContext;
+}  // namespace app
+
 class CompetitionPage01;
 
 /// The screen of "/main": the all-participants board over black. Opening it preloads the sound
@@ -10,7 +14,7 @@ class CompetitionPage01;
 class MainPage : public engine::Page {
   Q_OBJECT
  public:
-  explicit MainPage(engine::Scheduler& scheduler);
+  explicit MainPage(app::AppContext& context);
 
   CompetitionPage01* board() const { return board_; }
   /// Loads the six effects in their order, each once the previous one loaded; stops at the first

@@ -1,9 +1,11 @@
 #include "app/pages/main_video.h"
 
+#include "app/state/app_context.h"
+
 #include "app/managers/router_manager.h"
 #include "app/untils/my_consts.h"
 
-MainVideo::MainVideo(engine::Scheduler& scheduler) : MainVideoBase(scheduler, kClips, 0, kTicks) {}
+MainVideo::MainVideo(app::AppContext& context) : MainVideoBase(context, kClips, 0, kTicks) {}
 
 void MainVideo::leadOn() {
   RouterManager::toNamed(MyConsts::isToTopPage() ? QStringLiteral("/topPage")

@@ -5,9 +5,9 @@
 #include "app/state/app_context.h"
 #include "engine/core/log.h"
 
-MainVideo02::MainVideo02(engine::Scheduler& scheduler, int randomNum)
-    : MainVideoBase(scheduler, kClips, randomNum, kTicks),
-      controller_(MainPageController::of(app::AppContext::current())) {}
+MainVideo02::MainVideo02(app::AppContext& context, int randomNum)
+    : MainVideoBase(context, kClips, randomNum, kTicks),
+      controller_(MainPageController::of(context)) {}
 
 QString MainVideo02::routeForBoard(int index) {
   switch (index) {

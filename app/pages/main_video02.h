@@ -4,6 +4,10 @@
 
 #include "app/pages/main_video_base.h"
 
+namespace app {
+class AppContext;
+}  // namespace app
+
 class MainPageController;
 
 /// The screen of "/video02": one of three cut clips, drawn at random on open, before the board
@@ -17,7 +21,7 @@ class MainVideo02 : public MainVideoBase {
                                             QStringLiteral("assets/videos/cutTo3.mov")};
 
   /// `randomNum` (0–2) picks the clip.
-  MainVideo02(engine::Scheduler& scheduler, int randomNum);
+  MainVideo02(app::AppContext& context, int randomNum);
 
   /// The route that board index `index` leads to; empty for an unknown index.
   static QString routeForBoard(int index);

@@ -1,5 +1,7 @@
 #include "app/pages/main_video03.h"
 
+#include "app/state/app_context.h"
+
 #include "app/managers/router_manager.h"
 #include "app/untils/my_consts.h"
 #include "engine/core/log.h"
@@ -44,15 +46,15 @@ QVariant video03NumbersVariant(const std::optional<QList<int>>& list) {
 
 }  // namespace
 
-MainVideo03::MainVideo03(engine::Scheduler& scheduler, std::optional<int> competitionId,
+MainVideo03::MainVideo03(app::AppContext& context, std::optional<int> competitionId,
                          std::optional<QList<int>> numbers)
-    : MainVideoBase(scheduler, kClips, 0, kTicks),
+    : MainVideoBase(context, kClips, 0, kTicks),
       competitionId_(competitionId),
       numbers_(std::move(numbers)) {}
 
-std::unique_ptr<MainVideo03> MainVideo03::fromArguments(engine::Scheduler& scheduler,
+std::unique_ptr<MainVideo03> MainVideo03::fromArguments(app::AppContext& context,
                                                         const QVariantList& arguments) {
-  return std::make_unique<MainVideo03>(scheduler, video03Code(arguments.value(0)),
+  return std::make_unique<MainVideo03>(context, video03Code(arguments.value(0)),
                                        video03Numbers(arguments.value(1)));
 }
 

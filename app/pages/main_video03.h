@@ -5,6 +5,10 @@
 
 #include "app/pages/main_video_base.h"
 
+namespace app {
+class AppContext;
+}  // namespace app
+
 /// The screen of "/video03": the short clip on the way into a participant group's detail or
 /// camera page, and on the way back from it to the boards. After 3 ticks: while the boards run
 /// (MyConsts::isOnBoards()) it opens "/main" for the group code −1 and "/finalMatch" for any
@@ -18,10 +22,10 @@ class MainVideo03 : public MainVideoBase {
 
   /// `competitionId` is the group code (−1: positions in the all-participants list); `numbers`
   /// names the participants the next page shows. Either may be absent.
-  MainVideo03(engine::Scheduler& scheduler, std::optional<int> competitionId,
+  MainVideo03(app::AppContext& context, std::optional<int> competitionId,
               std::optional<QList<int>> numbers);
   /// Builds the screen from route arguments: [0] int or null, [1] list of int or null.
-  static std::unique_ptr<MainVideo03> fromArguments(engine::Scheduler& scheduler,
+  static std::unique_ptr<MainVideo03> fromArguments(app::AppContext& context,
                                                     const QVariantList& arguments);
 
   const std::optional<int>& competitionId() const { return competitionId_; }

@@ -10,8 +10,7 @@
 #include "engine/media/qt_video_player.h"
 #include "engine/platform/asset_path.h"
 
-VideoMedia VideoMedia::current() {
-  auto& context = app::AppContext::current();
+VideoMedia VideoMedia::of(app::AppContext& context) {
   VideoMedia media;
   if (auto set = context.videoMediaSlot()) media = *set;
   if (!media.makePlayer) {
@@ -23,9 +22,9 @@ VideoMedia VideoMedia::current() {
   return media;
 }
 
-MainVideoBase::MainVideoBase(engine::Scheduler& scheduler, QStringList clips, int randomNum,
-                             int ticks)
-    : Page(scheduler),
+MainVideoBase::MainVideoBase(app::AppContext& context, QStringList clips, int randomNum, int ticks)
+    : Page(context.scheduler()),
+      media_(VideoMedia::of(context)),
       clips_(std::move(clips)),
       randomNum_(randomNum),
       clip_(clips_.value(randomNum_)),
@@ -73,7 +72,7 @@ void MainVideoBase::onLayout(QSizeF) {
 
 void MainVideoBase::onOpen() {
   engine::logText("randomNum=======" + QString::number(randomNum_) + "------" + clip_);
-  player_ = VideoMedia::current().makePlayer();
+  player_ = media_.makePlayer();
   view_->attach(player_->videoSink());
   auto alive = std::make_shared<engine::CancelState>();
   scope().adopt(engine::Handle(alive));

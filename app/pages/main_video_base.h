@@ -8,6 +8,10 @@
 #include "engine/media/video_player.h"
 #include "engine/navigation/page.h"
 
+namespace app {
+class AppContext;
+}  // namespace app
+
 class VideoView;
 
 /// Where the transition videos get their players and their random numbers. A VideoMedia put in
@@ -18,8 +22,8 @@ struct VideoMedia {
   /// A number from 0 to bound − 1, each equally likely.
   std::function<int(int bound)> randomInt;
 
-  /// The media of the current application context.
-  static VideoMedia current();
+  /// The media of `context`.
+  static VideoMedia of(app::AppContext& context);
 };
 
 /// What the three transition videos share: one asset clip played full screen over black, fitted
@@ -58,7 +62,7 @@ class MainVideoBase : public engine::Page {
 
  protected:
   /// A screen playing `clips[randomNum]` with a countdown of `ticks`.
-  MainVideoBase(engine::Scheduler& scheduler, QStringList clips, int randomNum, int ticks);
+  MainVideoBase(app::AppContext& context, QStringList clips, int randomNum, int ticks);
   /// Opens the next route; runs once, when the countdown reached 0.
   virtual void leadOn() = 0;
 
@@ -72,6 +76,7 @@ class MainVideoBase : public engine::Page {
   void placeVideo();
   void releasePlayer();
 
+  VideoMedia media_;
   QStringList clips_;
   int randomNum_;
   QString clip_;

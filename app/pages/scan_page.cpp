@@ -1,5 +1,7 @@
 #include "app/pages/scan_page.h"
 
+#include "app/state/app_context.h"
+
 #include <QFontMetricsF>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsSceneMouseEvent>
@@ -78,10 +80,12 @@ class ScanPage::Label : public QGraphicsItem {
 
 // ---- ScanPage --------------------------------------------------------------------------------
 
-ScanPage::ScanPage(engine::Scheduler& scheduler, ScannerFactory factory)
-    : Page(scheduler), factory_(std::move(factory)) {
+ScanPage::ScanPage(app::AppContext& context, ScannerFactory factory)
+    : Page(context.scheduler()), factory_(std::move(factory)) {
   if (!factory_) {
-    factory_ = [&scheduler] { return std::make_unique<QrScannerCamera>(scheduler); };
+    factory_ = [&scheduler = context.scheduler()] {
+      return std::make_unique<QrScannerCamera>(scheduler);
+    };
   }
   setAcceptedMouseButtons(Qt::LeftButton);
   spinner_ = new Spinner(kSpinnerSize, QColor::fromRgba(kSpinnerColor), kSpinnerStroke, this);

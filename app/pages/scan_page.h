@@ -8,6 +8,10 @@
 #include "engine/core/handle.h"
 #include "engine/navigation/page.h"
 
+namespace app {
+class AppContext;
+}  // namespace app
+
 class Spinner;
 class TapArea;
 
@@ -37,7 +41,7 @@ class ScanPage : public engine::Page {
   static constexpr int kIdOffset = 12;
 
   /// `factory` empty: the camera scanner.
-  explicit ScanPage(engine::Scheduler& scheduler, ScannerFactory factory = {});
+  explicit ScanPage(app::AppContext& context, ScannerFactory factory = {});
   ~ScanPage() override;
 
   /// The camera scanner; null before the page opened and after it closed.

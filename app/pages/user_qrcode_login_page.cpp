@@ -1,5 +1,7 @@
 #include "app/pages/user_qrcode_login_page.h"
 
+#include "app/state/app_context.h"
+
 #include <QFontMetricsF>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -75,8 +77,8 @@ class UserQrcodeLoginPage::QrBox : public QGraphicsItem {
 
 // ---- UserQrcodeLoginPage ---------------------------------------------------------------------
 
-UserQrcodeLoginPage::UserQrcodeLoginPage(engine::Scheduler& scheduler) : Page(scheduler) {
-  backdrop_ = new LoginBackdrop(true, this);
+UserQrcodeLoginPage::UserQrcodeLoginPage(app::AppContext& context) : Page(context.scheduler()) {
+  backdrop_ = new LoginBackdrop(true, context.settings().ownershipNotice, this);
   box_ = new QrBox(this);
 }
 

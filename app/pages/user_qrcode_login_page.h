@@ -12,6 +12,10 @@
 #include "engine/core/handle.h"
 #include "engine/navigation/page.h"
 
+namespace app {
+class AppContext;
+}  // namespace app
+
 class NetwordImg;
 
 /// The first screen: asks the service whether QR-code login is open, shows a login QR code and
@@ -30,7 +34,7 @@ class UserQrcodeLoginPage : public engine::Page {
   static inline const QString kNoPermission = QStringLiteral("请联系凌澜飞屿官方开通权限");
   static inline const QString kNoPermissionButton = QStringLiteral("我知道了");
 
-  explicit UserQrcodeLoginPage(engine::Scheduler& scheduler);
+  explicit UserQrcodeLoginPage(app::AppContext& context);
   ~UserQrcodeLoginPage() override;
 
   /// Address of the QR-code picture; empty until one was obtained.

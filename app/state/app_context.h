@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/state/asset_cache.h"
 #include "app/state/competition_data.h"
 #include "app/state/http_client_state.h"
 #include "app/state/service_settings.h"
@@ -85,9 +86,11 @@ class AppContext {
   HttpClientState& http() { return http_; }
   /// AppForcedUpgradeData's check results and the running download.
   UpgradeState& upgrade() { return upgrade_; }
+  /// The asset pictures read and scaled so far (assetImage, scaledAsset).
+  AssetCache& assets() { return assets_; }
 
   // Slots of objects whose classes live above this folder: each is made on first use by its own
-  // class (MainPageController::of, MyConsts::sounds, VideoMedia::current) and goes with the
+  // class (MainPageController::of, MyConsts::sounds, VideoMedia::of) and goes with the
   // context.
   /// The board selection of the bottom bar.
   std::shared_ptr<MainPageController>& mainPageControllerSlot() { return mainPageController_; }
@@ -108,6 +111,7 @@ class AppContext {
   CompetitionData data_;
   HttpClientState http_;
   UpgradeState upgrade_;
+  AssetCache assets_;
   std::shared_ptr<engine::HttpTransport> transport_;
   std::shared_ptr<engine::ImageLoader> imageLoader_;
   std::shared_ptr<CamhivePlatform> camhive_;

@@ -4,6 +4,6 @@
 #include <QString>
 
 /// The picture of an asset named relative to the application root ("assets/images/x.png"), read
-/// once and kept for the life of the process; a null image (logged once) when it cannot be read.
+/// once and kept with the application context; a null image (logged once) when it cannot be read.
 /// UI thread only.
 QImage assetImage(const QString& relative);

@@ -9,14 +9,15 @@
 #include "app/ui/asset_image.h"
 #include "app/untils/my_consts.h"
 
-MainBottomBtn::MainBottomBtn(QString imageA, QString imageB, int index, QGraphicsItem* parent)
+MainBottomBtn::MainBottomBtn(app::AppContext& context, QString imageA, QString imageB, int index,
+                             QGraphicsItem* parent)
     : QGraphicsObject(parent),
       imageA_(std::move(imageA)),
       imageB_(std::move(imageB)),
       index_(index),
-      pageController_(MainPageController::of(app::AppContext::current())),
-      controller_(std::make_unique<engine::AnimationController>(
-          app::AppContext::current().scheduler(), kPressDuration, kReleaseDuration)) {
+      pageController_(MainPageController::of(context)),
+      controller_(std::make_unique<engine::AnimationController>(context.scheduler(), kPressDuration,
+                                                                kReleaseDuration)) {
   setAcceptedMouseButtons(Qt::LeftButton);
   // Painted straight at device pixels (no item cache, which would hold the picture at design
   // size and stretch it on screens wider than 1920).

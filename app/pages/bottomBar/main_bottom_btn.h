@@ -8,6 +8,10 @@
 #include "engine/animation/animation_controller.h"
 #include "engine/core/handle.h"
 
+namespace app {
+class AppContext;
+}  // namespace app
+
 class MainPageController;
 
 /// One button of the bottom bar: a picture for one board (picture B while that board is
@@ -25,7 +29,8 @@ class MainBottomBtn : public QGraphicsObject {
   static constexpr engine::Millis kPressDuration{100};
   static constexpr engine::Millis kReleaseDuration{300};
 
-  MainBottomBtn(QString imageA, QString imageB, int index, QGraphicsItem* parent = nullptr);
+  MainBottomBtn(app::AppContext& context, QString imageA, QString imageB, int index,
+                QGraphicsItem* parent = nullptr);
   ~MainBottomBtn() override;
 
   int index() const { return index_; }

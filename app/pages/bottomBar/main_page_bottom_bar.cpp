@@ -20,10 +20,11 @@ constexpr BottomBarImages kBottomBarImages[4] = {
 };
 }  // namespace
 
-MainPageBottomBar::MainPageBottomBar(QGraphicsItem* parent) : QGraphicsObject(parent) {
+MainPageBottomBar::MainPageBottomBar(app::AppContext& context, QGraphicsItem* parent)
+    : QGraphicsObject(parent), context_(&context) {
   const double share = kWidth / double(buttons_.size());
   for (int i = 0; i < int(buttons_.size()); ++i) {
-    auto* btn = new MainBottomBtn(kBottomBarImages[i].a, kBottomBarImages[i].b, i, this);
+    auto* btn = new MainBottomBtn(context, kBottomBarImages[i].a, kBottomBarImages[i].b, i, this);
     // Each button takes an equal share of the width, aligned to the top.
     btn->setPos(share * i + (share - MainBottomBtn::kWidth) / 2, 0);
     buttons_[std::size_t(i)] = btn;
@@ -40,8 +41,7 @@ void MainPageBottomBar::setBoardTap(std::function<void()> fn) {
 
 bool MainPageBottomBar::takesKeys() const {
   if (!scene() || !isVisible()) return false;
-  if (!app::AppContext::exists()) return false;
-  auto& context = app::AppContext::current();
+  auto& context = *context_;
   if (!context.hasScreens()) return true;
   if (context.dialogs().count() > 0) return false;
   const QGraphicsItem* page = context.navigator().currentPage();

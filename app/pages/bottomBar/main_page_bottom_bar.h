@@ -5,6 +5,10 @@
 #include <array>
 #include <functional>
 
+namespace app {
+class AppContext;
+}  // namespace app
+
 class MainBottomBtn;
 class QGraphicsScene;
 
@@ -19,7 +23,7 @@ class MainPageBottomBar : public QGraphicsObject {
   static constexpr double kWidth = 400;
   static constexpr double kHeight = 105;
 
-  explicit MainPageBottomBar(QGraphicsItem* parent = nullptr);
+  explicit MainPageBottomBar(app::AppContext& context, QGraphicsItem* parent = nullptr);
   ~MainPageBottomBar() override;
 
   const std::array<MainBottomBtn*, 4>& buttons() const { return buttons_; }
@@ -37,6 +41,7 @@ class MainPageBottomBar : public QGraphicsObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  app::AppContext* context_;
   std::array<MainBottomBtn*, 4> buttons_{};
   QPointer<QGraphicsScene> watchedScene_;
 };

@@ -135,12 +135,13 @@ class AllUserShowLine::Content : public QGraphicsItem {
   FacePicture picture_;
 };
 
-AllUserShowLine::AllUserShowLine(int cell, QSizeF cellSize, QGraphicsItem* parent)
+AllUserShowLine::AllUserShowLine(engine::Scheduler& scheduler, int cell, QSizeF cellSize,
+                                 QGraphicsItem* parent)
     : QGraphicsObject(parent),
       cell_(cell),
       cellSize_(cellSize),
       position_(cell),
-      scope_(app::AppContext::current().scheduler()),
+      scope_(scheduler),
       controller_(std::make_unique<engine::AnimationController>(scope_.scheduler(), kDuration)) {
   setAcceptedMouseButtons(Qt::LeftButton);
   controller_->setCurve(engine::curves::easeOutCubic());

@@ -32,7 +32,8 @@ class AllUserShowLine : public QGraphicsObject {
 
   /// A row for grid cell `cell`, filling a cell of `cellSize` design units. Call open() once it
   /// is placed.
-  AllUserShowLine(int cell, QSizeF cellSize, QGraphicsItem* parent = nullptr);
+  AllUserShowLine(engine::Scheduler& scheduler, int cell, QSizeF cellSize,
+                  QGraphicsItem* parent = nullptr);
   ~AllUserShowLine() override;
 
   /// Takes the participant of its cell on the first page, starts the entrance and listens to

@@ -3,7 +3,6 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
-#include "app/state/app_context.h"
 #include "app/ui/asset_image.h"
 #include "app/ui/cover_image.h"
 #include "app/ui/fonts.h"
@@ -23,10 +22,10 @@ double textHeight(const QFont& font, const QString& text) {
 
 }  // namespace
 
-LoginBackdrop::LoginBackdrop(bool hintVisible, QGraphicsItem* parent)
+LoginBackdrop::LoginBackdrop(bool hintVisible, QString noticeText, QGraphicsItem* parent)
     : QGraphicsItem(parent),
       hintVisible_(hintVisible),
-      noticeText_(app::AppContext::current().settings().ownershipNotice),
+      noticeText_(std::move(noticeText)),
       background_(assetImage(QStringLiteral("assets/images/login_bg.jpg"))),
       logo_(assetImage(QStringLiteral("assets/images/login_icon.png"))),
       topIconsImage_(assetImage(QStringLiteral("assets/images/login_top_icons.png"))),

@@ -16,7 +16,8 @@ class LoginBackdrop : public QGraphicsItem {
   static constexpr double kBandHeight = 200;
 
   /// `hintVisible` false keeps the hint's room but draws nothing there.
-  explicit LoginBackdrop(bool hintVisible, QGraphicsItem* parent = nullptr);
+  /// `noticeText` is the ownership notice at the bottom (a setting).
+  LoginBackdrop(bool hintVisible, QString noticeText, QGraphicsItem* parent = nullptr);
 
   void setViewSize(QSizeF size);
   /// The band between the notice and the hint, full canvas width, in this item's coordinates.

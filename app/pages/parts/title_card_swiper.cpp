@@ -11,9 +11,9 @@
 #include "app/ui/asset_image.h"
 #include "app/ui/cover_image.h"
 
-TitleCardSwiper::TitleCardSwiper(QGraphicsItem* parent)
+TitleCardSwiper::TitleCardSwiper(engine::Scheduler& scheduler, QGraphicsItem* parent)
     : QGraphicsObject(parent),
-      scope_(app::AppContext::current().scheduler()),
+      scope_(scheduler),
       move_(std::make_unique<engine::AnimationController>(scope_.scheduler(), kMove)) {
   setFlag(ItemClipsChildrenToShape);
   move_->setCurve(engine::curves::elasticOut(kElasticPeriod));

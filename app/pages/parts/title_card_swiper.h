@@ -8,6 +8,10 @@
 #include "engine/animation/animation_controller.h"
 #include "engine/core/scope.h"
 
+namespace engine {
+class Scheduler;
+}  // namespace engine
+
 class TittleImage;
 class UserTitleVo;
 
@@ -25,7 +29,7 @@ class TitleCardSwiper : public QGraphicsObject {
   static constexpr engine::Millis kMove{1000};
   static constexpr double kElasticPeriod = 3.5;
 
-  explicit TitleCardSwiper(QGraphicsItem* parent = nullptr);
+  explicit TitleCardSwiper(engine::Scheduler& scheduler, QGraphicsItem* parent = nullptr);
   ~TitleCardSwiper() override;
 
   /// Pages of the carousel: 1 while no competition is open, 2 once one is.

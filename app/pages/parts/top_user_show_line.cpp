@@ -112,12 +112,13 @@ class TopUserShowLine::Back : public QGraphicsItem {
   FacePicture picture_;
 };
 
-TopUserShowLine::TopUserShowLine(int index, QSizeF cellSize, QGraphicsItem* parent)
+TopUserShowLine::TopUserShowLine(engine::Scheduler& scheduler, int index, QSizeF cellSize,
+                                 QGraphicsItem* parent)
     : QGraphicsObject(parent),
       index_(index),
       cellSize_(cellSize),
       badgeFont_(appFont(kTopRowFamily, 22, 900)),
-      scope_(app::AppContext::current().scheduler()),
+      scope_(scheduler),
       controller_(std::make_unique<engine::AnimationController>(scope_.scheduler(), kDuration)) {
   badgeFont_.setItalic(true);
   controller_->setCurve(engine::curves::easeInOutCubic());

@@ -32,7 +32,8 @@ class TopUserShowLine : public QGraphicsObject {
   static constexpr engine::Millis kStagger{60};
   static constexpr engine::Millis kTurnBack{600};
 
-  TopUserShowLine(int index, QSizeF cellSize, QGraphicsItem* parent = nullptr);
+  TopUserShowLine(engine::Scheduler& scheduler, int index, QSizeF cellSize,
+                  QGraphicsItem* parent = nullptr);
   ~TopUserShowLine() override;
 
   /// Takes the participant of its place and listens for updates.

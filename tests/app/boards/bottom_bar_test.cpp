@@ -17,7 +17,7 @@ namespace {
 /// A screen holding only a bottom bar, at the bottom right as the boards place it.
 class BarPage : public engine::Page {
  public:
-  explicit BarPage(engine::Scheduler& s) : Page(s), bar(new MainPageBottomBar(this)) {
+  explicit BarPage(app::AppContext& c) : Page(c.scheduler()), bar(new MainPageBottomBar(c, this)) {
     bar->setPos(1920 - MainPageBottomBar::kWidth, 1080 - MainPageBottomBar::kHeight);
     bar->setBoardTap([this] { ++boardTaps; });
   }
@@ -28,12 +28,12 @@ class BarPage : public engine::Page {
 std::vector<engine::RouteEntry> barRoutes() {
   auto routes = BoardsHarness::routesWithBlank({"/main", "/topPage", "/finalMatch", "/top3Page"});
   for (const char* name : {"/barA", "/barB"})
-    routes.push_back(engine::RouteEntry{
-        name,
-        [](const QVariantList&) -> std::unique_ptr<engine::Page> {
-          return std::make_unique<BarPage>(app::AppContext::current().scheduler());
-        },
-        engine::Transition::FadeIn, engine::Millis(300), std::nullopt});
+    routes.push_back(
+        engine::RouteEntry{name,
+                           [](const QVariantList&) -> std::unique_ptr<engine::Page> {
+                             return std::make_unique<BarPage>(app::AppContext::current());
+                           },
+                           engine::Transition::FadeIn, engine::Millis(300), std::nullopt});
   return routes;
 }
 

@@ -112,12 +112,12 @@ TEST_F(VideosTest, ThirdVideoLeadsBackToTheBoardsOrIntoTheGroup) {
 
 // Catches missing arguments read as zeros instead of absent values.
 TEST_F(VideosTest, ThirdVideoWithoutArgumentsHasNoCodeAndNoNumbers) {
-  auto page = MainVideo03::fromArguments(h.scheduler, {});
+  auto page = MainVideo03::fromArguments(h.context(), {});
   EXPECT_FALSE(page->competitionId().has_value());
   EXPECT_FALSE(page->numbers().has_value());
-  auto withNull = MainVideo03::fromArguments(h.scheduler, {QVariant(), QVariant()});
+  auto withNull = MainVideo03::fromArguments(h.context(), {QVariant(), QVariant()});
   EXPECT_FALSE(withNull->numbers().has_value());
-  auto given = MainVideo03::fromArguments(h.scheduler, {-1, QVariantList{0, 1, 2}});
+  auto given = MainVideo03::fromArguments(h.context(), {-1, QVariantList{0, 1, 2}});
   EXPECT_EQ(given->competitionId(), -1);
   EXPECT_EQ(given->numbers(), (QList<int>{0, 1, 2}));
 }

@@ -229,6 +229,8 @@ TEST_F(QrLoginTest, OwnershipNoticeComesFromItsAssetThroughTheSetting) {
   EXPECT_EQ(h.context().settings().ownershipNotice, text);
 
   h.context().settings().ownershipNotice = "Venue copy";
-  LoginBackdrop backdrop(true);
-  EXPECT_EQ(backdrop.notice(), "Venue copy");
+  open();
+  const auto backdrops = h.findAll<LoginBackdrop>();
+  ASSERT_EQ(backdrops.size(), 1u);
+  EXPECT_EQ(backdrops[0]->notice(), "Venue copy");
 }

@@ -59,7 +59,7 @@ TEST(QrScannerCamera, ReportAfterDestructionIsDropped) {
 TEST(QrScannerCamera, ScanPageWithoutACameraShowsTheError) {
   AppHarness h({{engine::RouteEntry{"/scanPage",
                                     [&h](const QVariantList&) -> std::unique_ptr<engine::Page> {
-                                      return std::make_unique<ScanPage>(h.scheduler, [&h] {
+                                      return std::make_unique<ScanPage>(h.context(), [&h] {
                                         return std::make_unique<QrScannerCamera>(h.scheduler,
                                                                                  &noCameras);
                                       });

@@ -63,7 +63,7 @@ struct ScanApp {
     for (auto& route : table) {
       if (route.name == "/scanPage") {
         route.factory = [this](const QVariantList&) -> std::unique_ptr<engine::Page> {
-          return std::make_unique<ScanPage>(h->scheduler, [this] {
+          return std::make_unique<ScanPage>(h->context(), [this] {
             log = std::make_shared<ScannerLog>();
             auto made = std::make_unique<FakeQrScanner>(log);
             scanner = made.get();

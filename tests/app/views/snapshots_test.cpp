@@ -129,7 +129,7 @@ TEST(Snapshots, TitleCarouselBothPages) {
   record->competitionTimeText = "2024.05.18";
   record->competitionAddress = "杭州 · 滨江飞行场";
   record->image = "http://standin/title.png";
-  auto* swiper = new TitleCardSwiper;
+  auto* swiper = new TitleCardSwiper(h.scheduler);
   swiper->setPos(30, 20);
   h.scene().addItem(swiper);
   // The detail arrives while the carousel is on screen: the card and its picture are built under

@@ -25,7 +25,7 @@ struct SwiperFixture : ::testing::Test, testing_support::WithQtApp {
     harness.context.setImageLoader(std::make_shared<engine::ImageLoader>(
         scheduler, [](const QUrl&, engine::ImageLoader::FetchDone) {},
         engine::ImageLoader::Options{}));
-    swiper = std::make_unique<TitleCardSwiper>();
+    swiper = std::make_unique<TitleCardSwiper>(scheduler);
     scene.addItem(swiper.get());
   }
   void TearDown() override { swiper.reset(); }

@@ -81,7 +81,7 @@ std::vector<engine::RouteEntry> flowRoutes(std::shared_ptr<HeldCardScanner*> slo
   for (auto& r : routes) {
     if (r.name != QLatin1String("/scanPage")) continue;
     r.factory = [slot](const QVariantList&) -> std::unique_ptr<engine::Page> {
-      return std::make_unique<ScanPage>(app::AppContext::current().scheduler(),
+      return std::make_unique<ScanPage>(app::AppContext::current(),
                                         [slot]() -> std::unique_ptr<QrScanner> {
                                           auto scanner = std::make_unique<HeldCardScanner>();
                                           *slot = scanner.get();
