@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include "engine/core/log_file.h"
 #include "engine/net/url_safety.h"
 
 namespace {
@@ -100,10 +101,14 @@ HostCommand parseHostCommand(const QStringList& arguments, const QProcessEnviron
                                     "Time one service or picture request may take in all.", "ms");
   const QCommandLineOption archiveDeadline(
       "archive-deadline-ms", "Time the update archive's download may take in all.", "ms");
-  parser.addOptions({help,       version,         fullscreen,     screen,    serviceUrl, appId,
-                     secretFile, language,        defaultPicture, cameras,   quitAfter,  screenshot,
-                     minLap,     gateGap,         insecure,       maxJson,   maxPicture, maxArchive,
-                     deadline,   archiveDeadline, replayCamera,   replayLoop});
+  const QCommandLineOption logMaxDay(
+      "log-max-day-mb", "Most a day's log files may hold together, in megabytes (default 50).",
+      "mb");
+  parser.addOptions({help,         version,    fullscreen, screen,         serviceUrl,
+                     appId,        secretFile, language,   defaultPicture, cameras,
+                     quitAfter,    screenshot, minLap,     gateGap,        insecure,
+                     maxJson,      maxPicture, maxArchive, deadline,       archiveDeadline,
+                     replayCamera, replayLoop, logMaxDay});
   if (!parser.parse(arguments)) return fail(parser.errorText());
   if (parser.isSet(help)) {
     // Without an application object the parser cannot name the program itself.
@@ -142,6 +147,9 @@ HostCommand parseHostCommand(const QStringList& arguments, const QProcessEnviron
     o.replayCameras << file;
   }
   o.replayLoop = parser.isSet(replayLoop);
+  if (parser.isSet(logMaxDay) && (!readInt(logMaxDay, 1, &o.logMaxDayMb) || o.logMaxDayMb > 100000))
+    return fail("invalid value for --log-max-day-mb (megabytes, 1 to 100000): " +
+                parser.value(logMaxDay));
   if (parser.isSet(minLap)) {
     bool ok = false;
     const double seconds = parser.value(minLap).toDouble(&ok);
@@ -204,4 +212,11 @@ HostCommand parseHostCommand(const QStringList& arguments, const QProcessEnviron
   }
   o.screenshot = parser.value(screenshot);
   return HostCommand{o, {}, 0};
+}
+
+std::shared_ptr<engine::LogFile> openHostLog(const HostOptions& options, const QString& folder,
+                                             QString* why) {
+  engine::LogFile::Options logOptions;
+  logOptions.maxDayBytes = qint64(options.logMaxDayMb) * 1000 * 1000;
+  return engine::LogFile::open(folder, why, logOptions);
 }

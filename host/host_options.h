@@ -3,7 +3,12 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
+
+namespace engine {
+class LogFile;
+}
 
 /// The host's command-line options and the settings it takes from the environment.
 struct HostOptions {
@@ -31,6 +36,8 @@ struct HostOptions {
   /// Overrides of the largest answers taken (bytes) and of the whole-request deadline (ms).
   std::optional<qint64> maxJsonBytes, maxPictureBytes, maxArchiveBytes;
   std::optional<qint64> requestDeadlineMs, archiveDeadlineMs;
+  /// Most a day's log files may hold together, in megabytes (10^6 bytes).
+  int logMaxDayMb = 50;
 };
 
 /// What the command line asks for: run with `options`, or (when they are empty) print `text` and
@@ -47,3 +54,8 @@ inline constexpr const char* kAppSecretVariable = "ZELVORA_APP_SECRET";
 /// Parses `arguments` (with the program name first) and reads the secret from `environment` or
 /// the secret file. Needs no QCoreApplication, so --help and --version answer without a display.
 HostCommand parseHostCommand(const QStringList& arguments, const QProcessEnvironment& environment);
+
+/// Opens today's log file in `folder` with the limits `options` set; nullptr, with `why` set, when
+/// it cannot be written.
+std::shared_ptr<engine::LogFile> openHostLog(const HostOptions& options, const QString& folder,
+                                             QString* why);

@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
 
   // The operator's log: every line also goes to a file per day in the user's state folder.
   QString why;
-  if (auto log = engine::LogFile::open(engine::LogFile::defaultFolder(engine::packageName()), &why))
+  if (auto log = openHostLog(options, engine::LogFile::defaultFolder(engine::packageName()), &why))
     engine::setLogFile(std::move(log));
   else
     std::fprintf(stderr, "no log file: %s\n", qPrintable(why));

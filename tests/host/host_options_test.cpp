@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
+
+#include "engine/core/log_file.h"
 
 #include "host/host_options.h"
 
@@ -100,6 +104,52 @@ TEST(HostOptions, PlainHttpOnlyToTheLoopbackUnlessAllowed) {
     EXPECT_FALSE(parse({"--max-json-bytes", bad}).options) << bad;
 }
 
+// Catches the day log's cap read wrongly, a malformed cap accepted, or a cap that never reaches
+// the log file (the file would grow to the built-in 50 MB whatever the operator set).
+TEST(HostOptions, LogDayCapReachesTheLogFile) {
+  EXPECT_EQ(parse({}).options->logMaxDayMb, 50);
+  struct Case {
+    QStringList args;
+    std::optional<int> megabytes;  // nothing when refused
+  };
+  const Case cases[] = {{{"--log-max-day-mb", "1"}, 1},
+                        {{"--log-max-day-mb", "200"}, 200},
+                        {{"--log-max-day-mb", "0"}, std::nullopt},
+                        {{"--log-max-day-mb", "-3"}, std::nullopt},
+                        {{"--log-max-day-mb", "lots"}, std::nullopt},
+                        {{"--log-max-day-mb", "100001"}, std::nullopt},
+                        {{"--log-max-day-mb"}, std::nullopt}};
+  for (const Case& c : cases) {
+    const HostCommand r = parse(c.args);
+    const std::string what = c.args.join(' ').toStdString();
+    EXPECT_EQ(r.options.has_value(), c.megabytes.has_value()) << what;
+    if (r.options && c.megabytes) {
+      EXPECT_EQ(r.options->logMaxDayMb, *c.megabytes) << what;
+    }
+    if (!c.megabytes) {
+      EXPECT_EQ(r.exitCode, 2) << what;
+    }
+  }
+
+  // 600 kB of lines: past half of a 1 MB cap (the day's file moves aside), far under 50 MB.
+  const QString line(1000, QLatin1Char('x'));
+  for (const auto& [args, rotated] :
+       {std::pair{QStringList{"--log-max-day-mb", "1"}, true}, std::pair{QStringList{}, false}}) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const HostCommand c = parse(args);
+    ASSERT_TRUE(c.options);
+    QString why;
+    const auto log = openHostLog(*c.options, dir.path(), &why);
+    ASSERT_TRUE(log) << why.toStdString();
+    for (int i = 0; i < 600; ++i) log->write(line);
+    EXPECT_EQ(QFileInfo::exists(log->currentPath() + ".1"), rotated)
+        << args.join(' ').toStdString();
+    EXPECT_LT(QFileInfo(log->currentPath()).size(),
+              qint64(c.options->logMaxDayMb) * 1000 * 1000 / 2);
+  }
+}
+
 // Catches a secret taken from the command line (readable by every user in the process list), or
 // one not read from the environment or the secret file, or a file that does not win over the
 // environment.
@@ -141,7 +191,8 @@ TEST(HostOptions, HelpListsEveryOptionAndVersionAnswers) {
   for (const char* option :
        {"--fullscreen", "--screen", "--service-url", "--app-id", "--app-secret-file", "--language",
         "--default-picture", "--virtual-cameras", "--quit-after-ms", "--screenshot", "--version",
-        "--min-lap", "--gate-gap", "--replay-camera", "--replay-loop", "ZELVORA_APP_SECRET"})
+        "--min-lap", "--gate-gap", "--replay-camera", "--replay-loop", "--log-max-day-mb",
+        "ZELVORA_APP_SECRET"})
     EXPECT_TRUE(help.text.contains(option)) << option;
 
   QCoreApplication::setApplicationName("zelvora_vantorq");
