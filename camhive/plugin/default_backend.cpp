@@ -25,6 +25,7 @@ std::shared_ptr<CaptureBackend> makeDefaultBackend(const CamhiveOptions& options
     // What an FPV feed looks like: light analog noise and blur when the gate rushes past.
     synthetic.analogNoise = true;
     synthetic.motionBlur = true;
+    synthetic.log = stdoutLog();
     parts.push_back(std::make_shared<SyntheticBackend>(synthetic));
   }
   return std::make_shared<CompositeBackend>(std::move(parts));

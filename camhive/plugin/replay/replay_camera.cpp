@@ -26,7 +26,8 @@ ReplayCamera::ReplayCamera(int number, std::string path, const ReplayOptions& op
       path_(std::move(path)),
       name_("Replay Camera " + std::to_string(number) + " (" +
             std::filesystem::path(path_).filename().string() + ")"),
-      options_(options) {
+      options_(options),
+      drops_(name_, options_.log) {
   // Reading the first frame finds a file that opens but holds nothing playable before anyone
   // counts on it.
   engine::VideoFileReader probe;
@@ -174,6 +175,18 @@ void ReplayCamera::run() {
 }
 
 bool ReplayCamera::advance(Ready& ready) {
+  bool got = false;
+  if (drops_.guard([&] { got = readNext(ready); })) return got;
+  ended_ = true;
+  try {
+    log("❌ " + name_ + ": " + path_ + ": stops here, the file could not be read on");
+  } catch (...) {
+    // Out of memory even for the log line: the drop is counted, the camera keeps its last frame.
+  }
+  return false;
+}
+
+bool ReplayCamera::readNext(Ready& ready) {
   int failures = 0;
   while (!ended_) {
     if (reader_.next(frame_)) {
@@ -214,13 +227,15 @@ bool ReplayCamera::advance(Ready& ready) {
 
 void ReplayCamera::deliver(engine::SteadyTime captureTime, std::int64_t sequence,
                            const FrameCallback& onFrame) {
-  const int w = frame_.width, h = frame_.height;
-  bgra_.resize(std::size_t(w) * std::size_t(h) * 4);
-  libyuv::RGB24ToARGB(frame_.bgr.data(), w * 3, bgra_.data(), w * 4, w, h);
-  BgraImage image{bgra_.data(), w, h, w * 4};
-  image.captureTime = captureTime;
-  image.sequence = sequence;
-  if (onFrame) onFrame(image);
+  drops_.guard([&] {
+    const int w = frame_.width, h = frame_.height;
+    bgra_.resize(std::size_t(w) * std::size_t(h) * 4);
+    libyuv::RGB24ToARGB(frame_.bgr.data(), w * 3, bgra_.data(), w * 4, w, h);
+    BgraImage image{bgra_.data(), w, h, w * 4};
+    image.captureTime = captureTime;
+    image.sequence = sequence;
+    if (onFrame) onFrame(image);
+  });
 }
 
 void ReplayCamera::log(const std::string& line) const {

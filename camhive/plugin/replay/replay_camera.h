@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "camhive/plugin/capture_backend.h"
+#include "camhive/plugin/frame_drops.h"
 #include "camhive/plugin/replay/replay_options.h"
 #include "engine/media/video_file_reader.h"
 
@@ -53,9 +54,12 @@ class ReplayCamera {
 
   void run();
   /// Decodes the next frame into `frame_` (starting over at the end when looping, skipping frames
-  /// that cannot be decoded); false at the end. Caller holds deliveryMutex_ or is the capture
-  /// thread.
+  /// that cannot be decoded); false at the end. A failure that throws ends the file's play (what
+  /// the reader holds then is unknown) and is counted and logged. Caller holds deliveryMutex_ or
+  /// is the capture thread.
   bool advance(Ready& ready);
+  bool readNext(Ready& ready);  // advance without the guard
+  /// Hands `frame_` on; a frame that throws on its way is dropped, counted and logged.
   void deliver(engine::SteadyTime captureTime, std::int64_t sequence, const FrameCallback& onFrame);
   void log(const std::string& line) const;
 
@@ -88,6 +92,7 @@ class ReplayCamera {
   engine::SteadyTime passLength_{0};  // the last frame's time in this pass plus one period
   std::int64_t damagedSeen_ = 0;
   bool ended_ = false;
+  FrameDrops drops_;
 };
 
 /// A session's handle on a ReplayCamera: holds the camera while it lives.

@@ -31,7 +31,8 @@ V4l2Stream::V4l2Stream(std::shared_ptr<V4l2Syscalls> sys, int fd, const V4l2Form
       name_(std::move(deviceName)),
       log_(std::move(log)),
       pollTimeout_(std::clamp(format.framePeriod * 5, std::chrono::milliseconds(100),
-                              std::chrono::milliseconds(2000))) {}
+                              std::chrono::milliseconds(2000))),
+      drops_(name_, log_) {}
 
 bool V4l2Stream::mapAndQueue(std::string& error) {
   const auto failed = [&](const char* what) {
@@ -127,44 +128,19 @@ V4l2Stream::Step V4l2Stream::step(const FrameCallback& onFrame) {
 
 void V4l2Stream::deliver(const Buffer& mapped, const v4l2_buffer& buffer,
                          const FrameCallback& onFrame) {
-  // Nothing a single frame does may end the capture thread (and with it the program): a bad
-  // frame is dropped, counted and logged, and the next one is taken.
-  const char* why = nullptr;
-  std::string detail;
-  try {
+  // A bad frame is dropped, counted and logged, and the next one is taken.
+  drops_.guard([&] {
     const std::size_t used = std::min<std::size_t>(buffer.bytesused, mapped.length);
     BgraImage image;
-    if (converter_.convert(format_.fourcc, static_cast<const std::uint8_t*>(mapped.address), used,
-                           format_.width, format_.height, format_.bytesPerLine, image)) {
-      image.captureTime = captureTime(buffer);
-      image.sequence = std::int64_t(buffer.sequence);
-      onFrame(image);
-    } else {
-      why = converter_.rejection();
+    if (!converter_.convert(format_.fourcc, static_cast<const std::uint8_t*>(mapped.address), used,
+                            format_.width, format_.height, format_.bytesPerLine, image)) {
+      drops_.note(converter_.rejection());
+      return;
     }
-  } catch (const std::exception& e) {
-    why = "exception";
-    detail = e.what();
-  } catch (...) {
-    why = "exception";
-    detail = "unknown";
-  }
-  if (why) noteDropped(why, detail);
-}
-
-void V4l2Stream::noteDropped(const char* why, const std::string& detail) {
-  ++droppedFrames_;
-  // One line for the first drop and then at 10, 100, 1000...: a camera sending nothing but bad
-  // frames must not flood the log.
-  if (droppedFrames_ != nextDropReport_) return;
-  nextDropReport_ *= 10;
-  try {
-    log_("⚠️ Camera '" + name_ + "' dropped a frame (" + why +
-         (detail.empty() ? "" : ": " + detail) + "); " + std::to_string(droppedFrames_) +
-         " dropped so far.");
-  } catch (...) {
-    // Out of memory even for the log line: the count is kept, the capture goes on.
-  }
+    image.captureTime = captureTime(buffer);
+    image.sequence = std::int64_t(buffer.sequence);
+    onFrame(image);
+  });
 }
 
 engine::SteadyTime V4l2Stream::captureTime(const v4l2_buffer& buffer) {

@@ -10,6 +10,7 @@
 #include <linux/videodev2.h>
 
 #include "camhive/plugin/capture_backend.h"
+#include "camhive/plugin/frame_drops.h"
 #include "camhive/plugin/plugin_log.h"
 #include "camhive/plugin/v4l2/pixel_converter.h"
 #include "camhive/plugin/v4l2/v4l2_syscalls.h"
@@ -56,7 +57,7 @@ class V4l2Stream {
   std::chrono::milliseconds pollTimeout() const { return pollTimeout_; }
   /// Frames dropped so far, rejected by the converter or failing with an exception (read on the
   /// thread that runs `step`).
-  std::uint64_t droppedFrames() const { return droppedFrames_; }
+  std::uint64_t droppedFrames() const { return drops_.count(); }
   /// A dequeued buffer's capture instant on the monotonic clock: the driver's stamp when it is
   /// on that clock, else now.
   static engine::SteadyTime captureTime(const v4l2_buffer& buffer);
@@ -72,7 +73,6 @@ class V4l2Stream {
   bool mapAndQueue(std::string& error);
   bool queue(unsigned index);
   void deliver(const Buffer& mapped, const v4l2_buffer& buffer, const FrameCallback& onFrame);
-  void noteDropped(const char* why, const std::string& detail);
   Step restart();
   Step fail(const char* what);
 
@@ -87,8 +87,7 @@ class V4l2Stream {
   bool streaming_ = false;
   int timeouts_ = 0;
   int ioErrors_ = 0;
-  std::uint64_t droppedFrames_ = 0;   // capture thread only
-  std::uint64_t nextDropReport_ = 1;  // capture thread only
+  FrameDrops drops_;  // capture thread only
   std::atomic<bool> stopRequested_{false};
   PixelConverter converter_;
 };

@@ -21,7 +21,8 @@ SyntheticCamera::SyntheticCamera(int number, const SyntheticOptions& options,
       plan_(cameraSeed(options, number), options),
       format_(options.formats.empty() ? PixelFormat{1280, 720, kSyntheticFourcc}
                                       : options.formats.front()),
-      renderer_(cameraSeed(options, number), std::move(atlas), options) {}
+      renderer_(cameraSeed(options, number), std::move(atlas), options),
+      drops_(name_, options_.log) {}
 
 SyntheticCamera::~SyntheticCamera() {
   stop();
@@ -132,17 +133,19 @@ void SyntheticCamera::run() {
 }
 
 void SyntheticCamera::deliver(std::int64_t frame, const FrameCallback& onFrame) {
-  const PixelFormat format = activeFormat();
-  BgraImage image = renderer_.render(plan_.view(frame), frame, format.width, format.height);
-  image.captureTime = frameInstant(frame);
-  image.sequence = frame;
-  if (onFrame) onFrame(image);
-  if (options_.onFrameDelivered) {
-    const MarkerTruth& truth = renderer_.truth();
-    options_.onFrameDelivered(FrameStamp{number_, frame, truth.markerId, truth.sidePixels,
-                                         truth.visibleShare, std::chrono::steady_clock::now(),
-                                         image.captureTime});
-  }
+  drops_.guard([&] {
+    const PixelFormat format = activeFormat();
+    BgraImage image = renderer_.render(plan_.view(frame), frame, format.width, format.height);
+    image.captureTime = frameInstant(frame);
+    image.sequence = frame;
+    if (onFrame) onFrame(image);
+    if (options_.onFrameDelivered) {
+      const MarkerTruth& truth = renderer_.truth();
+      options_.onFrameDelivered(FrameStamp{number_, frame, truth.markerId, truth.sidePixels,
+                                           truth.visibleShare, std::chrono::steady_clock::now(),
+                                           image.captureTime});
+    }
+  });
 }
 
 engine::SteadyTime SyntheticCamera::frameInstant(std::int64_t frame) const {

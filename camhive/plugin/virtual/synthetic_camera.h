@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "camhive/plugin/capture_backend.h"
+#include "camhive/plugin/frame_drops.h"
 #include "camhive/plugin/virtual/flight_plan.h"
 #include "camhive/plugin/virtual/scene_renderer.h"
 #include "camhive/plugin/virtual/synthetic_options.h"
@@ -45,6 +46,8 @@ class SyntheticCamera {
 
  private:
   void run();
+  /// Renders and hands on one frame; a frame that throws on its way is dropped, counted and
+  /// logged. Caller holds deliveryMutex_.
   void deliver(std::int64_t frame, const FrameCallback& onFrame);
   /// When frame `frame` of the running stream is captured.
   engine::SteadyTime frameInstant(std::int64_t frame) const;
@@ -67,6 +70,7 @@ class SyntheticCamera {
   std::mutex controlMutex_;   // serialises start and stop
   std::mutex deliveryMutex_;  // held while a frame is rendered and delivered
   SceneRenderer renderer_;    // guarded by deliveryMutex_
+  FrameDrops drops_;          // guarded by deliveryMutex_
 };
 
 /// A session's handle on a SyntheticCamera: holds the camera while it lives.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "camhive/plugin/capture_backend.h"
+#include "camhive/plugin/plugin_log.h"
 
 namespace camhive {
 
@@ -103,6 +104,8 @@ struct SyntheticOptions {
   /// When set, told of every frame once the capture callback has taken it, on the delivering
   /// thread: lets a benchmark time a marker from the camera to the application's gate event.
   std::function<void(const FrameStamp&)> onFrameDelivered;
+  /// Receives the cameras' diagnostic lines (a frame dropped on its way); none when empty.
+  LogSink log;
 };
 
 }  // namespace camhive

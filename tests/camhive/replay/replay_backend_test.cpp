@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <fstream>
+#include <stdexcept>
 
 #include "camhive/plugin/camera_manager.h"
 #include "camhive/plugin/replay/replay_backend.h"
@@ -191,6 +192,53 @@ TEST(ReplayBackend, TheCameraManagerFitsAndStampsReplayedFrames) {
   EXPECT_NEAR((*frame->rgbData)[(240 * 640 + 320) * 3], blueOf(3), 8);
   EXPECT_EQ((*frame->rgbData)[(20 * 640 + 320) * 3], 0);
   manager.release(7);
+}
+
+// Catches an exception on the way of one frame (memory running out, a consumer that throws)
+// ending the capture thread and with it the program, a frame so lost without a word, or the
+// frames after it not coming.
+TEST(ReplayBackend, AFrameThatThrowsIsDroppedAndReportedAndPlayGoesOn) {
+  QTemporaryDir dir;
+  const std::string clip = writeClip(dir, "heat.mp4");
+  {
+    testing::LogRecorder log;
+    ReplayBackend backend(manual({clip}, log));
+    std::string error;
+    auto device = backend.open(0, error);
+    ASSERT_TRUE(device) << error;
+    std::vector<std::int64_t> taken;
+    ASSERT_TRUE(device->start(
+        [&](const BgraImage& image) {
+          if (image.sequence == 2) throw std::runtime_error("consumer broke");
+          if (image.sequence == 4) throw 42;
+          taken.push_back(image.sequence);
+        },
+        error));
+    for (int i = 0; i < 6; ++i) {
+      bool stepped = false;
+      EXPECT_NO_THROW(stepped = backend.step(0)) << "step " << i;
+      EXPECT_TRUE(stepped) << "step " << i;
+    }
+    device->stop();
+    EXPECT_EQ(taken, (std::vector<std::int64_t>{0, 1, 3, 5}));
+    EXPECT_TRUE(log.contains("dropped a frame (exception: consumer broke); 1 dropped so far"));
+  }
+  {
+    // On the camera's own thread, a frame that throws would end the test program.
+    testing::LogRecorder log;
+    ReplayOptions options;
+    options.files = {clip};
+    options.loop = true;
+    options.log = log.sink();
+    ReplayBackend backend(options);
+    std::string error;
+    auto device = backend.open(0, error);
+    ASSERT_TRUE(device) << error;
+    ASSERT_TRUE(
+        device->start([](const BgraImage&) { throw std::runtime_error("consumer broke"); }, error));
+    EXPECT_TRUE(log.waitFor("10 dropped so far"));
+    device->stop();
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <opencv2/aruco.hpp>
 #include <opencv2/imgproc.hpp>
+#include <stdexcept>
 
 #include "camhive/plugin/camera_manager.h"
 #include "camhive/plugin/virtual/synthetic_backend.h"
@@ -206,6 +207,56 @@ TEST(SyntheticCameraTest, RealTimeCameraStreamsUntilStopped) {
   std::lock_guard lock(mutex);
   EXPECT_FALSE(lateFrame);
   EXPECT_FALSE(onCaller);
+}
+
+// Catches an exception on the way of one frame (memory running out, a consumer that throws)
+// ending the capture thread and with it the program, a frame so lost without a word, or the
+// frames after it not coming.
+TEST(SyntheticCameraTest, AFrameThatThrowsIsDroppedAndReportedAndStreamingGoesOn) {
+  {
+    testing::LogRecorder log;
+    SyntheticOptions options = manual(1);
+    options.formats = {{320, 240, kSyntheticFourcc}};
+    options.log = log.sink();
+    SyntheticBackend backend(options);
+    std::string error;
+    auto device = backend.open(0, error);
+    ASSERT_TRUE(device) << error;
+    std::vector<std::int64_t> taken;
+    ASSERT_TRUE(device->start(
+        [&](const BgraImage& image) {
+          if (image.sequence == 1) throw std::runtime_error("consumer broke");
+          if (image.sequence == 3) throw 42;
+          taken.push_back(image.sequence);
+        },
+        error));
+    for (int i = 0; i < 5; ++i) {
+      bool stepped = false;
+      EXPECT_NO_THROW(stepped = backend.step(0)) << "step " << i;
+      EXPECT_TRUE(stepped) << "step " << i;
+    }
+    device->stop();
+    EXPECT_EQ(taken, (std::vector<std::int64_t>{0, 2, 4}));
+    EXPECT_TRUE(
+        log.contains("'Synthetic Camera 1' dropped a frame (exception: consumer broke); "
+                     "1 dropped so far"));
+  }
+  {
+    // On the camera's own thread, a frame that throws would end the test program.
+    testing::LogRecorder log;
+    SyntheticOptions options;
+    options.cameras = 1;
+    options.formats = {{320, 240, kSyntheticFourcc}};
+    options.log = log.sink();
+    SyntheticBackend backend(options);
+    std::string error;
+    auto device = backend.open(0, error);
+    ASSERT_TRUE(device) << error;
+    ASSERT_TRUE(
+        device->start([](const BgraImage&) { throw std::runtime_error("consumer broke"); }, error));
+    EXPECT_TRUE(log.waitFor("10 dropped so far"));
+    device->stop();
+  }
 }
 
 }  // namespace
