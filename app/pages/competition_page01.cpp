@@ -30,13 +30,10 @@ CompetitionPage01::CompetitionPage01(app::AppContext& context, QGraphicsItem* pa
     : QGraphicsObject(parent),
       controller_(MainPageController::of(context)),
       scope_(context.scheduler()),
-      alive_(std::make_shared<engine::CancelState>()),
       swiper_(new TitleCardSwiper(context.scheduler(), this)),
       videoChannel_(new VideoChannel(this)),
       bottomBar_(new MainPageBottomBar(context, this)) {
   setAcceptedMouseButtons(Qt::LeftButton);
-  // Answers to the board's fetches find it gone once its scope closed.
-  scope_.adopt(engine::Handle(alive_));
   bottomBar_->setBoardTap([this] { onBoardTap(); });
   bottomBar_->setZValue(1);
   redraw();
@@ -121,9 +118,8 @@ void CompetitionPage01::onBoardTap() {
 void CompetitionPage01::fetchAll() {
   DataModel::getCompetitionUserAll(
       MyConsts::competitionId(), [](bool) {},
-      [this, alive = alive_] {
-        if (!alive->cancelled) redraw();
-      });
+      // An answer after the board closed finds it gone.
+      scope_.guard([this] { redraw(); }));
 }
 
 void CompetitionPage01::redraw() {

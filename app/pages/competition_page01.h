@@ -83,7 +83,6 @@ class CompetitionPage01 : public QGraphicsObject {
 
   std::shared_ptr<MainPageController> controller_;
   engine::Scope scope_;
-  std::shared_ptr<engine::CancelState> alive_;
   engine::Handle pageTimer_, fetchTimer_, bottomBarTap_;
   QSizeF viewSize_{1920, 1080};
   int maxPage_ = 0;

@@ -26,11 +26,8 @@ CompetitionPage02::CompetitionPage02(app::AppContext& context)
     : Page(context.scheduler()),
       controller_(MainPageController::of(context)),
       swiper_(new TitleCardSwiper(context.scheduler(), this)),
-      bottomBar_(new MainPageBottomBar(context, this)),
-      alive_(std::make_shared<engine::CancelState>()) {
+      bottomBar_(new MainPageBottomBar(context, this)) {
   setAcceptedMouseButtons(Qt::LeftButton);
-  // Answers to the board's fetches find it gone once its scope closed.
-  scope().adopt(engine::Handle(alive_));
   bottomBar_->setBoardTap([this] { onBoardTap(); });
   bottomBar_->setZValue(1);
   for (int i = 0; i < kRows; ++i)
@@ -91,10 +88,10 @@ void CompetitionPage02::onClose() {
 }
 
 void CompetitionPage02::updateData() {
-  DataModel::getCompetitionUserTop(MyConsts::competitionId(), [this, alive = alive_] {
-    if (alive->cancelled) return;
+  // An answer after the board closed finds it gone.
+  DataModel::getCompetitionUserTop(MyConsts::competitionId(), scope().guard([this] {
     scope().after(kEventDelay, [] { EventManager::eventBus().fire(UpdateTopUsersDataEvent{}); });
-  });
+  }));
 }
 
 void CompetitionPage02::onTick() {

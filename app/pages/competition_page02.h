@@ -71,5 +71,4 @@ class CompetitionPage02 : public engine::Page {
   TitleCardSwiper* swiper_;
   MainPageBottomBar* bottomBar_;
   std::array<TopUserShowLine*, kRows> rows_{};
-  std::shared_ptr<engine::CancelState> alive_;
 };

@@ -74,10 +74,8 @@ void MainVideoBase::onOpen() {
   engine::logText("randomNum=======" + QString::number(randomNum_) + "------" + clip_);
   player_ = media_.makePlayer();
   view_->attach(player_->videoSink());
-  auto alive = std::make_shared<engine::CancelState>();
-  scope().adopt(engine::Handle(alive));
-  auto done = [this, alive](bool ok, const QString& error) {
-    if (alive->cancelled) return;
+  // A player that answers after the screen closed finds it gone.
+  auto done = scope().guard([this](bool ok, const QString& error) {
     if (!ok) {
       // The screen stays black and still leads on when the countdown ends.
       engine::logLine("video failed", clip_ + " " + error);
@@ -87,7 +85,7 @@ void MainVideoBase::onOpen() {
     update();
     // Beneath the next route the clip stays paused: a late initialisation does not start it.
     if (!ended_ && !covered()) player_->play();
-  };
+  });
   player_->initialize(engine::assetPath(clip_), done);
   timer_ = scope().every(kTick, [this] { onTick(); });
 }
