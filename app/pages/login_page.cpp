@@ -6,9 +6,9 @@
 #include <QKeyEvent>
 #include <QPainter>
 
-#include "app/json/decimal_int.h"
 #include "app/managers/router_manager.h"
 #include "app/models/data_model.h"
+#include "app/pages/parts/competition_entry.h"
 #include "app/pages/user_qrcode_login_page.h"
 #include "app/ui/asset_image.h"
 #include "app/ui/fonts.h"
@@ -161,24 +161,16 @@ void LoginPage::onEnterKey() {
     MyConsts::showOkToast(kEmpty);
     return;
   }
-  const auto code = parseDecimalInt(text);
-  if (!code) {
-    MyConsts::showOkToast(kBadCode);
-    return;
-  }
+  const auto code = CompetitionEntry::readCode(text);
+  if (!code) return;
   DataModel::getCompetitionDetail(*code, scope().guard([this](DataModel::DetailResult result) {
     // A refused detail still loads the competition that was open before, as the boards
     // expect.
     if (result == DataModel::DetailResult::failed) return;
-    DataModel::openCompetition(MyConsts::competitionId(),
-                               scope().guard([this](bool ok) { getDataBack(ok); }));
+    CompetitionEntry::open(scope(), MyConsts::competitionId(), kNoParticipants);
   }));
 }
 
 void LoginPage::getDataBack(bool ok) {
-  if (ok) {
-    RouterManager::toNamed(QStringLiteral("/main"));
-    return;
-  }
-  MyConsts::showOkToast(kNoParticipants);
+  CompetitionEntry::finish(ok, kNoParticipants);
 }

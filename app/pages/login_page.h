@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/pages/parts/competition_entry.h"
 #include "engine/core/handle.h"
 #include "engine/navigation/page.h"
 
@@ -41,7 +42,7 @@ class LoginPage : public engine::Page {
   static constexpr QRgb kHintColor = 0xFFB5B5B5;
   static inline const QString kHint = QStringLiteral("GP ID");
   static inline const QString kEmpty = QStringLiteral("请输入GP ID");
-  static inline const QString kBadCode = QStringLiteral("比赛编码格式不正确");
+  static inline const QString& kBadCode = CompetitionEntry::kBadCode;
   static inline const QString kNoParticipants = QStringLiteral("目前还没有人加入比赛，请稍后再试");
 
   explicit LoginPage(app::AppContext& context);

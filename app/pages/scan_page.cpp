@@ -8,9 +8,8 @@
 #include <QPainter>
 #include <optional>
 
-#include "app/json/decimal_int.h"
 #include "app/managers/router_manager.h"
-#include "app/models/data_model.h"
+#include "app/pages/parts/competition_entry.h"
 #include "app/ui/fonts.h"
 #include "app/ui/spinner.h"
 #include "app/ui/tap_area.h"
@@ -231,21 +230,14 @@ void ScanPage::onDetect(const QStringList& texts) {
     showWrongCard();
     return;
   }
-  const auto id = parseDecimalInt(text.mid(kIdOffset));
-  if (!id) {
-    MyConsts::showOkToast(kBadCode);
-    return;
-  }
+  const auto id = CompetitionEntry::readCode(text.mid(kIdOffset));
+  if (!id) return;
   MyConsts::competitionId() = *id;
-  DataModel::openCompetition(*id, scope().guard([this](bool ok) { getDataBack(ok); }));
+  CompetitionEntry::open(scope(), *id, kNoParticipants);
 }
 
 void ScanPage::getDataBack(bool ok) {
-  if (ok) {
-    RouterManager::toNamed(QStringLiteral("/main"));
-    return;
-  }
-  MyConsts::showOkToast(kNoParticipants);
+  CompetitionEntry::finish(ok, kNoParticipants);
 }
 
 void ScanPage::showWrongCard() {

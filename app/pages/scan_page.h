@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/pages/parts/competition_entry.h"
 #include "app/untils/qr_scanner.h"
 #include "engine/core/handle.h"
 #include "engine/navigation/page.h"
@@ -34,7 +35,7 @@ class ScanPage : public engine::Page {
   static inline const QString kHint = QStringLiteral("比赛详情中有二维码卡片\n扫描进入比赛");
   static inline const QString kWrongCard = QStringLiteral("比赛二维码信息不正确\n请重新扫描");
   static inline const QString kWrongCardButton = QStringLiteral("知道了");
-  static inline const QString kBadCode = QStringLiteral("比赛编码格式不正确");
+  static inline const QString& kBadCode = CompetitionEntry::kBadCode;
   static inline const QString kNoParticipants = QStringLiteral("请输入正确比赛编码");
   static inline const QString kCardPrefix = QStringLiteral("comp");
   /// Characters before the competition id on a card: the prefix and eight more.
