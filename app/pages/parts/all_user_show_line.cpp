@@ -8,6 +8,7 @@
 #include "app/managers/router_manager.h"
 #include "app/models/channel_type.h"
 #include "app/models/data_model.h"
+#include "app/pages/parts/card_turn.h"
 #include "app/pages/parts/row_avatar.h"
 #include "app/state/app_context.h"
 #include "app/ui/face_picture.h"
@@ -173,19 +174,18 @@ void AllUserShowLine::open() {
 }
 
 void AllUserShowLine::onPageChange(int page) {
-  scope_.after(kStagger * (cell_ % kRowsPerColumn), [this, page] {
-    controller_->reverse();
-    scope_.after(kTurnAway, [this, page] {
-      const int position = page * kRowsPerPage + cell_;
-      if (position >= int(DataModel::allUserslist().size())) {
-        // Past the end: the row stays hidden and keeps its last participant.
-        hidden_ = true;
-        return;
-      }
-      takeParticipant(position);
-      controller_->forward();
-    });
-  });
+  staggeredTurn(
+      scope_, kStagger * (cell_ % kRowsPerColumn), kTurnAway, [this] { controller_->reverse(); },
+      [this, page] {
+        const int position = page * kRowsPerPage + cell_;
+        if (position >= int(DataModel::allUserslist().size())) {
+          // Past the end: the row stays hidden and keeps its last participant.
+          hidden_ = true;
+          return;
+        }
+        takeParticipant(position);
+        controller_->forward();
+      });
 }
 
 void AllUserShowLine::takeParticipant(int position) {

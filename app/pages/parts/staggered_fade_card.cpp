@@ -1,5 +1,6 @@
 #include "app/pages/parts/staggered_fade_card.h"
 
+#include "app/pages/parts/card_turn.h"
 #include "app/state/app_context.h"
 
 StaggeredFadeCard::StaggeredFadeCard(int placeIndex, QPointF scaleOrigin, QGraphicsItem* parent)
@@ -29,10 +30,9 @@ double StaggeredFadeCard::fadeValue() const {
 }
 
 void StaggeredFadeCard::onRefreshEvent() {
-  scope_.after(kStagger * placeIndex_, [this] {
-    controller_->reverse();
-    scope_.after(kFadeInAfter, [this] { controller_->forward(); });
-  });
+  staggeredTurn(
+      scope_, kStagger * placeIndex_, kFadeInAfter, [this] { controller_->reverse(); },
+      [this] { controller_->forward(); });
 }
 
 void StaggeredFadeCard::applyValue() {

@@ -6,6 +6,7 @@
 
 #include "app/managers/event_manager.h"
 #include "app/models/data_model.h"
+#include "app/pages/parts/card_turn.h"
 #include "app/pages/parts/line_3d.h"
 #include "app/pages/parts/row_avatar.h"
 #include "app/state/app_context.h"
@@ -147,13 +148,12 @@ void TopUserShowLine::open() {
 }
 
 void TopUserShowLine::onUpdate() {
-  scope_.after(kStagger * (index_ % kRowsPerColumn), [this] {
-    controller_->forward();
-    scope_.after(kTurnBack, [this] {
-      takeParticipant();
-      controller_->reverse();
-    });
-  });
+  staggeredTurn(
+      scope_, kStagger * (index_ % kRowsPerColumn), kTurnBack, [this] { controller_->forward(); },
+      [this] {
+        takeParticipant();
+        controller_->reverse();
+      });
 }
 
 void TopUserShowLine::takeParticipant() {

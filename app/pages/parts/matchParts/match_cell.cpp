@@ -4,6 +4,7 @@
 
 #include "app/managers/event_manager.h"
 #include "app/models/vos/user_vo.h"
+#include "app/pages/parts/card_turn.h"
 #include "app/pages/parts/line_3d.h"
 #include "app/pages/parts/matchParts/match_face.h"
 #include "app/state/app_context.h"
@@ -67,13 +68,15 @@ void MatchCell::turnBack() {
 }
 
 void MatchCell::onUpdateMatchUsersData() {
-  scope_.after(kDelayStep * delaySteps_, [this] {
-    turnAway();
-    setShownUser(nullptr);
-    pick();
-    chosenInTurn();
-    scope_.after(kTurnBackAfter, [this] { turnBack(); });
-  });
+  staggeredTurn(
+      scope_, kDelayStep * delaySteps_, kTurnBackAfter,
+      [this] {
+        turnAway();
+        setShownUser(nullptr);
+        pick();
+        chosenInTurn();
+      },
+      [this] { turnBack(); });
 }
 
 void MatchCell::onTick() {

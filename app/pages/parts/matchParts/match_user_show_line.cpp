@@ -2,6 +2,7 @@
 
 #include "app/models/channel_type.h"
 #include "app/models/data_model.h"
+#include "app/pages/parts/card_turn.h"
 #include "app/pages/parts/matchParts/match_index_box.h"
 #include "app/pages/parts/matchParts/match_lookup.h"
 #include "app/pages/parts/matchParts/match_row_face.h"
@@ -32,10 +33,11 @@ void MatchUserShowLine::redraw() {
 }
 
 void MatchUserShowLine::onUpdateMatchUsersData() {
-  turnAway();
-  scope().after(kTurnBackAfter, [this] {
-    pick();
-    turnBack();
-    redraw();
-  });
+  turnAwayAndBack(
+      scope(), kTurnBackAfter, [this] { turnAway(); },
+      [this] {
+        pick();
+        turnBack();
+        redraw();
+      });
 }
