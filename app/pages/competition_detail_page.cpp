@@ -9,6 +9,7 @@
 #include "app/pages/parts/title_card_swiper.h"
 #include "app/pages/parts/video_channel.h"
 #include "app/ui/asset_image.h"
+#include "app/ui/fitted_background.h"
 #include "app/ui/tap_area.h"
 #include "app/untils/my_consts.h"
 #include "engine/core/log.h"
@@ -20,13 +21,10 @@ constexpr double kDetailBackSize = 70;
 CompetitionDetailPage::CompetitionDetailPage(app::AppContext& context, int groupCode,
                                              std::vector<int> members)
     : Page(context.scheduler()), groupCode_(groupCode), members_(std::move(members)) {
-  const QImage bg = assetImage(kBackground);
-  background_ = new QGraphicsPixmapItem(QPixmap::fromImage(bg), this);
-  background_->setTransformationMode(Qt::SmoothTransformation);
-  if (!bg.isNull() && bg.width() > 0) background_->setScale(1920.0 / bg.width());
-  const QSizeF bgSize = background_->boundingRect().size() * background_->scale();
+  background_ = new FittedBackground(kBackground, this);
+  const QRectF picture = background_->pictureRect();
   backgroundTap_ = new TapArea(
-      bgSize, [this] { onTap(); }, this);
+      picture.size(), [this] { onTap(); }, this);
   backgroundTap_->setFlag(ItemHasNoContents);
 
   swiper_ = new TitleCardSwiper(context.scheduler(), this);
@@ -35,7 +33,8 @@ CompetitionDetailPage::CompetitionDetailPage(app::AppContext& context, int group
   rowTap_ = new TapArea(
       QSizeF(kRowWidth, kRowHeight), [this] { onTap(); }, this);
   rowTap_->setFlag(ItemHasNoContents);
-  rowTap_->setPos((1920 - kRowWidth) / 2, bgSize.height() - 40 - kRowHeight);
+  rowTap_->setPos((background_->viewSize().width() - kRowWidth) / 2,
+                  picture.height() - 40 - kRowHeight);
 
   backButton_ = new TapArea(
       QSizeF(kDetailBackSize, kDetailBackSize), [this] { onBack(); }, this);
@@ -156,6 +155,7 @@ void CompetitionDetailPage::placeCards() {
 }
 
 void CompetitionDetailPage::onLayout(QSizeF viewSize) {
+  background_->setViewSize(viewSize);
   swiper_->setPos(0, 0);
   videoChannel_->setPos(viewSize.width() - 270 - videoChannel_->boundingRect().width(), 180);
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QGraphicsPixmapItem>
 #include <QVariantList>
 #include <memory>
 #include <vector>
@@ -12,6 +11,7 @@ namespace app {
 class AppContext;
 }  // namespace app
 
+class FittedBackground;
 class BigUserRect;
 class TapArea;
 class UserVo;
@@ -73,7 +73,7 @@ class CompetitionDetailPage : public engine::Page {
   int groupCode_;
   std::vector<int> members_;
   Participants participants_;
-  QGraphicsPixmapItem* background_;
+  FittedBackground* background_;
   TapArea* backgroundTap_;
   TapArea* rowTap_;
   TapArea* backButton_;

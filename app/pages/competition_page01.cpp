@@ -3,7 +3,6 @@
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
-#include <QPainter>
 #include <QWindow>
 #include <cmath>
 
@@ -17,7 +16,7 @@
 #include "app/pages/parts/title_card_swiper.h"
 #include "app/pages/parts/video_channel.h"
 #include "app/state/app_context.h"
-#include "app/ui/asset_image.h"
+#include "app/ui/fitted_background.h"
 #include "app/untils/my_consts.h"
 #include "engine/core/log.h"
 
@@ -30,6 +29,7 @@ CompetitionPage01::CompetitionPage01(app::AppContext& context, QGraphicsItem* pa
     : QGraphicsObject(parent),
       controller_(MainPageController::of(context)),
       scope_(context.scheduler()),
+      background_(new FittedBackground(kBackground, this)),
       swiper_(new TitleCardSwiper(context.scheduler(), this)),
       videoChannel_(new VideoChannel(this)),
       bottomBar_(new MainPageBottomBar(context, this)) {
@@ -169,21 +169,11 @@ void CompetitionPage01::setViewSize(QSizeF size) {
   videoChannel_->setPos(size.width() - kBoard01ChannelRight - videoChannel_->width(),
                         panelTop + kBoard01ChannelTop);
   placeGrid();
-  const QImage& bg = assetImage(kBackground);
-  if (!bg.isNull())
-    engine::logLine("background", QStringLiteral("0,0 %1x%2")
-                                      .arg(size.width())
-                                      .arg(size.width() * bg.height() / std::max(1, bg.width())));
-}
-
-void CompetitionPage01::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
-  const QImage& bg = assetImage(kBackground);
-  // The background fills the width, from the top; its height follows its shape. Black shows
-  // only where it ends above the bottom of the view.
-  const double height = bg.isNull() ? 0 : viewSize_.width() * bg.height() / std::max(1, bg.width());
-  if (height < viewSize_.height())
-    p->fillRect(QRectF(0, height, viewSize_.width(), viewSize_.height() - height), Qt::black);
-  if (!bg.isNull()) p->drawImage(QRectF(0, 0, viewSize_.width(), height), bg);
+  background_->setViewSize(size);
+  const QRectF picture = background_->pictureRect();
+  if (!picture.isEmpty())
+    engine::logLine("background",
+                    QStringLiteral("0,0 %1x%2").arg(picture.width()).arg(picture.height()));
 }
 
 void CompetitionPage01::mousePressEvent(QGraphicsSceneMouseEvent* event) {

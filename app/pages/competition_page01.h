@@ -12,6 +12,7 @@ namespace app {
 class AppContext;
 }  // namespace app
 
+class FittedBackground;
 class AllUserShowLine;
 class MainPageBottomBar;
 class MainPageController;
@@ -68,7 +69,8 @@ class CompetitionPage01 : public QGraphicsObject {
   void redraw();
 
   QRectF boundingRect() const override { return QRectF(QPointF(0, 0), viewSize_); }
-  void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override;
+  /// The board draws nothing itself: its background and rows are items of their own.
+  void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
 
  protected:
   void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
@@ -87,6 +89,7 @@ class CompetitionPage01 : public QGraphicsObject {
   QSizeF viewSize_{1920, 1080};
   int maxPage_ = 0;
   int currentPage_ = 0;
+  FittedBackground* background_;
   TitleCardSwiper* swiper_;
   VideoChannel* videoChannel_;
   MainPageBottomBar* bottomBar_;

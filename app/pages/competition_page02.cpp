@@ -12,6 +12,7 @@
 #include "app/pages/parts/top_user_show_line.h"
 #include "app/state/app_context.h"
 #include "app/ui/asset_image.h"
+#include "app/ui/fitted_background.h"
 #include "app/untils/my_consts.h"
 #include "engine/core/log.h"
 
@@ -25,6 +26,7 @@ constexpr double kBoard02MedalGap = 35;
 CompetitionPage02::CompetitionPage02(app::AppContext& context)
     : Page(context.scheduler()),
       controller_(MainPageController::of(context)),
+      background_(new FittedBackground(kBackground, this)),
       swiper_(new TitleCardSwiper(context.scheduler(), this)),
       bottomBar_(new MainPageBottomBar(context, this)) {
   setAcceptedMouseButtons(Qt::LeftButton);
@@ -66,12 +68,11 @@ void CompetitionPage02::onLayout(QSizeF viewSize) {
   bottomBar_->setPos(viewSize.width() - MainPageBottomBar::kWidth,
                      viewSize.height() - MainPageBottomBar::kHeight);
   for (int i = 0; i < kRows; ++i) rows_[std::size_t(i)]->setPos(cellRect(i).topLeft());
-  const QImage& bg = assetImage(kBackground);
-  if (!bg.isNull())
+  background_->setViewSize(viewSize);
+  const QRectF picture = background_->pictureRect();
+  if (!picture.isEmpty())
     engine::logLine("background",
-                    QStringLiteral("0,0 %1x%2")
-                        .arg(viewSize.width())
-                        .arg(viewSize.width() * bg.height() / std::max(1, bg.width())));
+                    QStringLiteral("0,0 %1x%2").arg(picture.width()).arg(picture.height()));
 }
 
 void CompetitionPage02::onOpen() {
@@ -111,13 +112,7 @@ void CompetitionPage02::onBoardTap() {
 }
 
 void CompetitionPage02::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
-  const QImage& bg = assetImage(kBackground);
-  // The background fills the width, from the top; black shows only below its end.
-  const double height =
-      bg.isNull() ? 0 : viewSize().width() * bg.height() / std::max(1, bg.width());
-  if (height < viewSize().height())
-    p->fillRect(QRectF(0, height, viewSize().width(), viewSize().height() - height), Qt::black);
-  if (!bg.isNull()) p->drawImage(QRectF(0, 0, viewSize().width(), height), bg);
+  // The background is an item stacked behind the board; the medals go over it.
   p->setRenderHint(QPainter::SmoothPixmapTransform);
   for (int place = 0; place < 3; ++place) {
     const QImage& medal = assetImage(kBoard02Medals[place]);

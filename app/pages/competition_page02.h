@@ -10,6 +10,7 @@ namespace app {
 class AppContext;
 }  // namespace app
 
+class FittedBackground;
 class MainPageBottomBar;
 class MainPageController;
 class TitleCardSwiper;
@@ -68,6 +69,7 @@ class CompetitionPage02 : public engine::Page {
   std::shared_ptr<MainPageController> controller_;
   int tickCount_ = 0;
   engine::Handle timer_, bottomBarTap_;
+  FittedBackground* background_;
   TitleCardSwiper* swiper_;
   MainPageBottomBar* bottomBar_;
   std::array<TopUserShowLine*, kRows> rows_{};

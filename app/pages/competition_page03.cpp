@@ -9,7 +9,7 @@
 #include "app/pages/bottomBar/main_page_bottom_bar.h"
 #include "app/pages/parts/matchParts/match_cell.h"
 #include "app/pages/parts/video_channel.h"
-#include "app/ui/asset_image.h"
+#include "app/ui/fitted_background.h"
 #include "app/ui/tap_area.h"
 #include "app/untils/my_consts.h"
 #include "engine/core/log.h"
@@ -31,10 +31,7 @@ QString page03Describe(const std::vector<int>& numbers) {
 }  // namespace
 
 CompetitionPage03::CompetitionPage03(app::AppContext& context) : Page(context.scheduler()) {
-  const QImage bg = assetImage(kBackground);
-  background_ = new QGraphicsPixmapItem(QPixmap::fromImage(bg), this);
-  background_->setTransformationMode(Qt::SmoothTransformation);
-  if (!bg.isNull() && bg.width() > 0) background_->setScale(1920.0 / bg.width());
+  background_ = new FittedBackground(kBackground, this);
 
   boardTap_ = new TapArea(
       QSizeF(1920, 1080), [this] { onBoardTap(); }, this);
@@ -66,7 +63,8 @@ void CompetitionPage03::onClose() {
 
 void CompetitionPage03::onLayout(QSizeF viewSize) {
   // The bar lies at the bottom right corner of the background picture (fitted to the width).
-  const double bgHeight = background_->boundingRect().height() * background_->scale();
+  background_->setViewSize(viewSize);
+  const double bgHeight = background_->pictureRect().bottom();
   bottomBar_->setPos(viewSize.width() - MainPageBottomBar::kWidth,
                      bgHeight - MainPageBottomBar::kHeight);
 }

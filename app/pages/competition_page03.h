@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QGraphicsPixmapItem>
-
 #include "app/pages/parts/matchParts/match_bracket.h"
 #include "engine/core/handle.h"
 #include "engine/navigation/page.h"
@@ -10,6 +8,7 @@ namespace app {
 class AppContext;
 }  // namespace app
 
+class FittedBackground;
 class MainPageBottomBar;
 class TapArea;
 class VideoChannel;
@@ -61,7 +60,7 @@ class CompetitionPage03 : public engine::Page {
  private:
   void fetchDone(bool answered);
 
-  QGraphicsPixmapItem* background_;
+  FittedBackground* background_;
   TapArea* boardTap_;
   MatchBracket* bracket_;
   MainPageBottomBar* bottomBar_;

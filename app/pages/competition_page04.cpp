@@ -10,6 +10,7 @@
 #include "app/pages/parts/title_card_swiper.h"
 #include "app/pages/parts/video_channel.h"
 #include "app/ui/asset_image.h"
+#include "app/ui/fitted_background.h"
 #include "app/ui/tap_area.h"
 #include "app/untils/my_consts.h"
 
@@ -22,12 +23,9 @@ constexpr double kPodiumSmallGap = 50;
 }  // namespace
 
 CompetitionPage04::CompetitionPage04(app::AppContext& context) : Page(context.scheduler()) {
-  const QImage bg = assetImage(kBackground);
-  background_ = new QGraphicsPixmapItem(QPixmap::fromImage(bg), this);
-  background_->setTransformationMode(Qt::SmoothTransformation);
-  if (!bg.isNull() && bg.width() > 0) background_->setScale(1920.0 / bg.width());
+  background_ = new FittedBackground(kBackground, this);
   backgroundTap_ = new TapArea(
-      background_->boundingRect().size() * background_->scale(), [this] { onTap(); }, this);
+      background_->pictureRect().size(), [this] { onTap(); }, this);
   backgroundTap_->setFlag(ItemHasNoContents);
 
   swiper_ = new TitleCardSwiper(context.scheduler(), this);
@@ -116,7 +114,8 @@ void CompetitionPage04::onLayout(QSizeF viewSize) {
   videoChannel_->setPos(viewSize.width() - 270 - videoChannel_->boundingRect().width(), 180);
   podium_->setPos((viewSize.width() - kPodiumRowWidth) / 2,
                   (viewSize.height() - kPodiumMiddleHeight) / 2);
-  const double bgHeight = background_->boundingRect().height() * background_->scale();
+  background_->setViewSize(viewSize);
+  const double bgHeight = background_->pictureRect().bottom();
   bottomBar_->setPos(viewSize.width() - MainPageBottomBar::kWidth,
                      bgHeight - MainPageBottomBar::kHeight);
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QGraphicsPixmapItem>
 #include <array>
 
 #include "engine/core/handle.h"
@@ -10,6 +9,7 @@ namespace app {
 class AppContext;
 }  // namespace app
 
+class FittedBackground;
 class BigTopOne;
 class MainPageBottomBar;
 class SmallTopOne;
@@ -54,7 +54,7 @@ class CompetitionPage04 : public engine::Page {
  private:
   void restartTimer(engine::Millis period);
 
-  QGraphicsPixmapItem* background_;
+  FittedBackground* background_;
   TapArea* backgroundTap_;
   TapArea* podium_;
   QGraphicsItem* swiper_;
