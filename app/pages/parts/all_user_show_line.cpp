@@ -13,6 +13,7 @@
 #include "app/state/app_context.h"
 #include "app/ui/face_picture.h"
 #include "app/ui/fonts.h"
+#include "app/ui/rounded_clip.h"
 #include "app/untils/my_consts.h"
 #include "app/untils/network_img.h"
 #include "engine/core/log.h"
@@ -31,22 +32,6 @@ QString allRowTimeText(const std::optional<double>& t) {
   if (!t || *t == 0) return QStringLiteral("-");
   return MyConsts::timeToStr(*t);
 }
-
-/// The rounded avatar square: light grey under the picture, the picture clipped to it.
-class AllRowAvatarBox : public QGraphicsItem {
- public:
-  explicit AllRowAvatarBox(QGraphicsItem* parent) : QGraphicsItem(parent) {
-    setFlag(ItemClipsChildrenToShape);
-    setFlag(ItemHasNoContents);
-  }
-  QRectF boundingRect() const override { return QRectF(0, 0, kAllRowAvatar, kAllRowAvatar); }
-  QPainterPath shape() const override {
-    QPainterPath path;
-    path.addRoundedRect(boundingRect(), kAllRowRadius, kAllRowRadius);
-    return path;
-  }
-  void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
-};
 }  // namespace
 
 /// The drawn row (550 × 45 design units): the badge, the strip and its texts, the avatar. Its
@@ -150,7 +135,8 @@ AllUserShowLine::AllUserShowLine(engine::Scheduler& scheduler, int cell, QSizeF 
   content_ = new Content(this);
   content_->setPos(0, (cellSize_.height() - kRowHeight) / 2);
   content_->setTransformOriginPoint(0, kRowHeight / 2);
-  auto* box = new AllRowAvatarBox(content_);
+  // The avatar's picture item (spinner, error picture) clipped to the rounded square.
+  auto* box = new RoundedClip(QSizeF(kAllRowAvatar, kAllRowAvatar), kAllRowRadius, content_);
   box->setPos(kAllRowStripLeft, 0);
   avatar_ = new NetwordImg(QString(), QSizeF(kAllRowAvatar, kAllRowAvatar), box);
   avatar_->setVisible(false);

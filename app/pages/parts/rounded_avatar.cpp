@@ -1,13 +1,10 @@
 #include "app/pages/parts/rounded_avatar.h"
 
-#include <QPainter>
-#include <QPainterPath>
-
 #include "app/untils/network_img.h"
 
 RoundedAvatar::RoundedAvatar(QSizeF size, double radius, QGraphicsItem* parent)
-    : QGraphicsItem(parent), size_(size), radius_(radius) {
-  setFlag(ItemClipsChildrenToShape);
+    : RoundedClip(size, radius, parent) {
+  setGround(QColor::fromRgba(kLightGrey));
 }
 
 void RoundedAvatar::setUrl(const QString& url) {
@@ -20,16 +17,5 @@ void RoundedAvatar::setUrl(const QString& url) {
     picture_->setUrl(url);
     return;
   }
-  picture_ = new NetwordImg(url, size_, this);
-}
-
-QPainterPath RoundedAvatar::shape() const {
-  QPainterPath path;
-  path.addRoundedRect(boundingRect(), radius_, radius_);
-  return path;
-}
-
-void RoundedAvatar::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
-  p->setRenderHint(QPainter::Antialiasing);
-  p->fillPath(shape(), QColor::fromRgba(kLightGrey));
+  picture_ = new NetwordImg(url, size(), this);
 }

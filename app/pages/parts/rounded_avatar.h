@@ -1,13 +1,14 @@
 #pragma once
 
-#include <QGraphicsItem>
 #include <QString>
+
+#include "app/ui/rounded_clip.h"
 
 class NetwordImg;
 
 /// A light-grey rounded square that clips a network picture (an avatar). With no address it
 /// stays an empty grey square.
-class RoundedAvatar : public QGraphicsItem {
+class RoundedAvatar : public RoundedClip {
  public:
   static constexpr QRgb kLightGrey = 0xFFE3E3E3;
 
@@ -18,12 +19,6 @@ class RoundedAvatar : public QGraphicsItem {
   /// The picture shown, or null while the square is empty.
   NetwordImg* picture() const { return picture_; }
 
-  QRectF boundingRect() const override { return QRectF(QPointF(0, 0), size_); }
-  QPainterPath shape() const override;
-  void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override;
-
  private:
-  QSizeF size_;
-  double radius_;
   NetwordImg* picture_ = nullptr;
 };

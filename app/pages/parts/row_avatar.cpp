@@ -1,10 +1,10 @@
 #include "app/pages/parts/row_avatar.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 #include "app/state/app_context.h"
 #include "app/ui/cover_image.h"
+#include "app/ui/rounded_clip.h"
 #include "app/untils/network_img.h"
 #include "engine/ui/image_loader.h"
 
@@ -39,11 +39,8 @@ void RowAvatar::setUrl(const QString& url) {
 
 void RowAvatar::paint(QPainter& p, const QRectF& box, double radius) const {
   if (image_.isNull()) return;
-  p.save();
-  QPainterPath clip;
-  clip.addRoundedRect(box, radius, radius);
-  p.setClipPath(clip);
-  p.setRenderHint(QPainter::SmoothPixmapTransform);
-  drawImageCover(p, image_, box);
-  p.restore();
+  drawClippedRounded(p, box, radius, [&](QPainter& q) {
+    q.setRenderHint(QPainter::SmoothPixmapTransform);
+    drawImageCover(q, image_, box);
+  });
 }

@@ -1,7 +1,6 @@
 #include "app/pages/parts/top_user_show_line.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <cmath>
 
 #include "app/managers/event_manager.h"
@@ -12,6 +11,7 @@
 #include "app/state/app_context.h"
 #include "app/ui/face_picture.h"
 #include "app/ui/fonts.h"
+#include "app/ui/rounded_clip.h"
 #include "app/untils/my_consts.h"
 #include "app/untils/network_img.h"
 #include "engine/core/log.h"
@@ -40,22 +40,6 @@ void paintTopRowPanel(QPainter* p, double panelWidth, QColor nameColour) {
   p->setBrush(QColor::fromRgba(kTopRowAvatarGrey));
   p->drawRoundedRect(QRectF(0, 0, kTopRowAvatar, kTopRowAvatar), kTopRowRadius, kTopRowRadius);
 }
-
-/// The avatar picture, clipped to the rounded square.
-class TopRowAvatarClip : public QGraphicsItem {
- public:
-  explicit TopRowAvatarClip(QGraphicsItem* parent) : QGraphicsItem(parent) {
-    setFlag(ItemClipsChildrenToShape);
-    setFlag(ItemHasNoContents);
-  }
-  QRectF boundingRect() const override { return QRectF(0, 0, kTopRowAvatar, kTopRowAvatar); }
-  QPainterPath shape() const override {
-    QPainterPath path;
-    path.addRoundedRect(boundingRect(), kTopRowRadius, kTopRowRadius);
-    return path;
-  }
-  void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
-};
 }  // namespace
 
 /// The front face (500 × 45): the panel with name, id and time. Painted once per participant
@@ -125,7 +109,8 @@ TopUserShowLine::TopUserShowLine(engine::Scheduler& scheduler, int index, QSizeF
   controller_->setCurve(engine::curves::easeInOutCubic());
   controller_->setReverseCurve(engine::curves::easeInOutCubic());
   front_ = new Front(this);
-  auto* clip = new TopRowAvatarClip(front_);
+  // The avatar's picture item (spinner, error picture) clipped to the rounded square.
+  auto* clip = new RoundedClip(QSizeF(kTopRowAvatar, kTopRowAvatar), kTopRowRadius, front_);
   avatar_ = new NetwordImg(QString(), QSizeF(kTopRowAvatar, kTopRowAvatar), clip);
   avatar_->setVisible(false);
   avatarPicture_ = std::make_unique<RowAvatar>(avatar_, [this] { front_->changed(); });

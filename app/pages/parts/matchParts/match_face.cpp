@@ -9,6 +9,7 @@
 #include "app/state/app_context.h"
 #include "app/ui/asset_image.h"
 #include "app/ui/cover_image.h"
+#include "app/ui/rounded_clip.h"
 #include "app/ui/spinner.h"
 #include "app/untils/network_img.h"
 #include "engine/ui/image_loader.h"
@@ -75,24 +76,21 @@ void MatchFace::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidge
 }
 
 void MatchFace::paintAvatar(QPainter& p, const QRectF& square, double radius) const {
-  QPainterPath clip;
-  clip.addRoundedRect(square, radius, radius);
   p.setPen(Qt::NoPen);
-  p.fillPath(clip, QColor::fromRgba(kLightGrey));
+  p.fillPath(RoundedClip::path(square, radius), QColor::fromRgba(kLightGrey));
   if (!informative_ || (avatar_ != Avatar::Loaded && avatar_ != Avatar::Failed)) return;
-  p.save();
-  p.setClipPath(clip, Qt::IntersectClip);
-  if (avatar_ == Avatar::Loaded) {
-    drawImageCover(p, image_, square);
-  } else {
+  drawClippedRounded(p, square, radius, [&](QPainter& q) {
+    if (avatar_ == Avatar::Loaded) {
+      drawImageCover(q, image_, square);
+      return;
+    }
     // The error picture fills the width, centred.
     const QImage error = assetImage(NetwordImg::errorPicture);
     if (!error.isNull() && error.width() > 0) {
       const double h = square.width() * error.height() / error.width();
-      p.drawImage(QRectF(square.left(), square.center().y() - h / 2, square.width(), h), error);
+      q.drawImage(QRectF(square.left(), square.center().y() - h / 2, square.width(), h), error);
     }
-  }
-  p.restore();
+  });
 }
 
 void MatchFace::drawElided(QPainter& p, const QRectF& box, const QString& text, const QFont& font,
