@@ -210,7 +210,8 @@ std::shared_ptr<UserVo> DataModel::getUserVoForTimeNull(int ranking, const QJson
 }
 
 std::shared_ptr<const ArucoVo> DataModel::getArucoVoById(int id) {
-  engine::logText("getArucoVoById " + QString::number(id));
+  // Asked for every marker of every camera frame: standard output only, not the day's log file.
+  engine::logFrequent("getArucoVoById " + QString::number(id));
   for (const auto& vo : arucoVos)
     if (vo->id == id) return vo;
   return nullptr;

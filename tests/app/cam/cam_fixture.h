@@ -1,6 +1,8 @@
 #pragma once
 
 #include <deque>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,15 +89,38 @@ class FakeCamhive : public CamhivePlatform {
   bool openResult = true;
   std::deque<CamhiveFrame> frames;
   std::vector<std::pair<int, int>> opens;  // (camNum, deviceIndex)
-  std::vector<int> releases;
+  std::vector<int> releases;               // camera numbers actually let go
   int captures = 0;
+  /// Open replies wait in `heldReplies` until `sendHeldReplies` (a reply late on the channel).
+  bool holdOpenReplies = false;
+  std::vector<std::function<void()>> heldReplies;
+  /// Like the plug-in: which request's open holds each camera number (0: one without a token).
+  std::map<int, std::uint64_t> holders;
+  std::vector<std::uint64_t> openTokens;                          // of each open, in order
+  std::vector<std::pair<int, std::uint64_t>> taggedReleaseCalls;  // (camNum, token)
 
   void getDeviceList(CamhiveCallback<QStringList> done) override {
     scheduler_.post([this, done] { done(CamhiveResult<QStringList>::of(devices)); });
   }
   void open(int camNum, int deviceIndex, CamhiveCallback<bool> done) override {
+    openTagged(camNum, deviceIndex, 0, std::move(done));
+  }
+  // The open takes effect at once (a newer open of the number replaces an older one); only its
+  // reply travels.
+  void openTagged(int camNum, int deviceIndex, std::uint64_t token,
+                  CamhiveCallback<bool> done) override {
     opens.emplace_back(camNum, deviceIndex);
-    scheduler_.post([this, done] { done(CamhiveResult<bool>::of(openResult)); });
+    openTokens.push_back(token);
+    if (openResult) holders[camNum] = token;
+    auto reply = [this, done] { done(CamhiveResult<bool>::of(openResult)); };
+    if (holdOpenReplies)
+      heldReplies.push_back(reply);
+    else
+      scheduler_.post(reply);
+  }
+  void sendHeldReplies() {
+    for (auto& reply : heldReplies) scheduler_.post(reply);
+    heldReplies.clear();
   }
   void captureFrame(int, CamhiveCallback<std::optional<CamhiveFrame>> done) override {
     ++captures;
@@ -107,7 +132,20 @@ class FakeCamhive : public CamhivePlatform {
     scheduler_.post([done, frame] { done(CamhiveResult<std::optional<CamhiveFrame>>::of(frame)); });
   }
   void release(int camNum, CamhiveCallback<void> done) override {
+    holders.erase(camNum);
     releases.push_back(camNum);
+    scheduler_.post([done] {
+      if (done) done(CamhiveResult<void>::of());
+    });
+  }
+  // Lets go of the number only while the open `token` made still holds it.
+  void releaseTagged(int camNum, std::uint64_t token, CamhiveCallback<void> done) override {
+    taggedReleaseCalls.emplace_back(camNum, token);
+    const auto it = holders.find(camNum);
+    if (it != holders.end() && it->second == token) {
+      release(camNum, std::move(done));
+      return;
+    }
     scheduler_.post([done] {
       if (done) done(CamhiveResult<void>::of());
     });

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <opencv2/aruco.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "app/pages/parts/cam/cam_rank_switcher.h"
 #include "app/pages/parts/cam/camera_frame_multi.h"
 #include "app/pages/parts/cam/lap_counted_event.h"
 #include "app/pages/parts/cam/timing_overlay_item.h"
 #include "cam_fixture.h"
+#include "engine/core/log.h"
+#include "engine/core/log_file.h"
 
 namespace {
 
@@ -170,6 +175,77 @@ TEST_F(CameraFrameMultiTest, CameraOpenedAfterTheViewWentIsReleased) {
   h.advance(0);
   h.advance(0);
   EXPECT_EQ(fake->releases, std::vector<int>{0});
+}
+
+// Catches a camera that opened after its view closed being given back by number (or by another
+// request's token): a newer view that has just opened the same number would lose its camera.
+TEST_F(CameraFrameMultiTest, ALateOpenReleasesOnlyItsOwnOpen) {
+  fake->holdOpenReplies = true;
+  fake->frames = {greyFrame(64, 48)};
+  auto old = std::make_unique<CameraFrameMulti>(0, pilot("Ace"));
+  h.advance(0);  // device list answered, open asked; its reply is late
+  ASSERT_EQ(fake->openTokens.size(), 1u);
+  old.reset();
+  auto fresh = std::make_unique<CameraFrameMulti>(0, pilot("Ace"));
+  h.advance(0);
+  ASSERT_EQ(fake->openTokens.size(), 2u);
+  const std::uint64_t oldToken = fake->openTokens[0], freshToken = fake->openTokens[1];
+  EXPECT_NE(oldToken, freshToken);
+  EXPECT_EQ(fake->holders[0], freshToken) << "the newer open holds the camera";
+
+  fake->sendHeldReplies();  // the old view's reply first, then the new one's
+  h.advance(0);
+  h.advance(0);
+  EXPECT_EQ(fake->taggedReleaseCalls, (std::vector<std::pair<int, std::uint64_t>>{{0, oldToken}}));
+  EXPECT_TRUE(fake->releases.empty()) << "the newer view's camera was let go";
+  EXPECT_EQ(fake->holders[0], freshToken);
+  EXPECT_TRUE(fresh->cameraOpen());
+  run(*fresh, 100);
+  EXPECT_GT(fresh->framesShown(), 0);
+
+  fresh->close();
+  h.advance(10);
+  EXPECT_EQ(fake->taggedReleaseCalls.back(), (std::pair<int, std::uint64_t>{0, freshToken}));
+  EXPECT_EQ(fake->releases, std::vector<int>{0});
+  EXPECT_TRUE(fake->holders.empty());
+}
+
+// Catches per-frame lines (each frame handed to the detector, each bad frame, the ranking twice a
+// second) reaching the day's log file, which would grow by tens of megabytes an hour, while the
+// file still takes the view's ordinary lines.
+TEST_F(CameraFrameMultiTest, PerFrameLinesStayOutOfTheDayLog) {
+  QTemporaryDir folder;
+  QString why;
+  const auto logFile = engine::LogFile::open(folder.path(), &why);
+  ASSERT_TRUE(logFile) << why.toStdString();
+  engine::setLogFile(logFile);
+  struct Unset {
+    ~Unset() { engine::setLogFile(nullptr); }
+  } unset;
+
+  MyConsts::isAruco() = true;
+  fake->frames = {markerFrame(57)};
+  auto view = makeView(pilot("Ace"));
+  CamRankSwitcher ranks({pilot("Ace", 0), pilot("Bolt", 1)});
+  ranks.onCamControl(ControlType::start);
+  run(*view, 1000);
+  const long long shown = view->framesShown();
+  EXPECT_GT(shown, 20);
+  fake->frames = {greyFrame(640, 480, 100)};  // short frames: each one is refused
+  run(*view, 500);
+  EXPECT_EQ(view->framesShown(), shown);
+  EXPECT_FALSE(ranks.rankOrder().empty()) << "the ranking was sorted while the frames came";
+  ranks.onCamControl(ControlType::stop);
+  view->close();
+  h.advance(10);
+
+  QFile file(logFile->currentPath());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(file.readAll());
+  EXPECT_TRUE(text.contains("Available Devices")) << "the view's ordinary lines reach the file";
+  for (const char* perFrame : {"myDetectMarkers", "rankOrder", "Error: ", "captureFrame"})
+    EXPECT_FALSE(text.contains(perFrame)) << perFrame;
+  EXPECT_LT(text.count('\n'), 20) << text.toStdString();
 }
 
 // The timing overlay of a view: while shown, markers are read before the start too (seen, not
