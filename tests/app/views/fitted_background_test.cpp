@@ -62,9 +62,11 @@ TEST(FittedBackground, FitsTheWidthAndFillsTheRestBlack) {
         EXPECT_TRUE(near(shot.pixel(at.toPoint()), picture.pixel(source)))
             << at.x() << "," << at.y();
       }
-    for (int y : {0, int(c.view.height()) - 1})
-      if (!c.expected.contains(QPointF(5, y + 0.5)))
+    for (int y : {0, int(c.view.height()) - 1}) {
+      if (!c.expected.contains(QPointF(5, y + 0.5))) {
         EXPECT_EQ(shot.pixel(5, y), qRgb(0, 0, 0)) << "bare row " << y;
+      }
+    }
   }
 }
 
