@@ -36,7 +36,7 @@ struct Link {
     link->ui->postFromAnyThread(
         [link, onReply = std::move(onReply), reply = std::move(reply)]() mutable {
           {
-            std::lock_guard lock(link->mutex);
+            std::lock_guard held(link->mutex);
             if (!link->ui) return;
           }
           onReply(std::move(reply));

@@ -32,8 +32,8 @@ TEST_P(SoundAssetTest, DecodesWholeAtANormalisedLevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllSounds, SoundAssetTest, testing::ValuesIn(soundAssets()),
-                         [](const testing::TestParamInfo<MediaAsset>& info) {
-                           return testNameOf(info.param.path, info.index);
+                         [](const testing::TestParamInfo<MediaAsset>& instance) {
+                           return testNameOf(instance.param.path, instance.index);
                          });
 
 class ClipAssetTest : public testing::TestWithParam<MediaAsset> {};
@@ -54,8 +54,8 @@ TEST_P(ClipAssetTest, LoadsAsVideoLongEnoughForItsScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllClips, ClipAssetTest, testing::ValuesIn(clipAssets()),
-                         [](const testing::TestParamInfo<MediaAsset>& info) {
-                           return testNameOf(info.param.path, info.index);
+                         [](const testing::TestParamInfo<MediaAsset>& instance) {
+                           return testNameOf(instance.param.path, instance.index);
                          });
 
 }  // namespace

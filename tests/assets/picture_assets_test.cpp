@@ -52,8 +52,8 @@ TEST_P(PictureAssetTest, IsClearOrOpaqueAsItIsLayered) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllPictures, PictureAssetTest, testing::ValuesIn(pictureAssets()),
-                         [](const testing::TestParamInfo<PictureAsset>& info) {
-                           return testNameOf(info.param.path, info.index);
+                         [](const testing::TestParamInfo<PictureAsset>& instance) {
+                           return testNameOf(instance.param.path, instance.index);
                          });
 
 // Catches a picture that covers the camera image: the frame's window (560 × 420 design units in

@@ -38,12 +38,12 @@ PassageOutcome overlayOutcome(PassageOutcome::Kind kind, std::vector<LapRecord> 
 // flickers off while its marker is missed for a frame or two, one held longer than about 150 ms,
 // an outline that keeps an old place, and a marker that never showed kept from another's frame.
 TEST(TimingOverlayState, OutlinesAreHeldFor150ms) {
-  struct Step {
+  struct FrameStep {
     int after;                    // ms since the previous step
     std::vector<Marker> markers;  // read in the frame (none: a frame without them)
     std::vector<int> shown;       // outlines shown right after
   };
-  const std::vector<Step> steps = {
+  const std::vector<FrameStep> steps = {
       {0, {squareMarker(1, "1")}, {1}},
       {33, {}, {1}},  // missed in one frame
       {33, {}, {1}},  // and another: 66 ms since the sighting
@@ -126,18 +126,19 @@ TEST(TimingOverlayState, FrameRatesAndDrops) {
 // as a lap, short and estimated laps left out or unmarked, more than three laps, laps in the wrong
 // order, and a restart that keeps the last race's laps.
 TEST(TimingOverlayState, LastGateAndLastThreeLaps) {
-  using Kind = PassageOutcome::Kind;
+  using OutcomeKind = PassageOutcome::Kind;
   TimingOverlayState state;
   EXPECT_EQ(state.lines(engine::SteadyTime(0)).at(1), "last gate -");
-  state.onPassage("1", overlayOutcome(Kind::holeshot, {overlayLap(0, 1.2)}));
-  state.onPassage("3", overlayOutcome(Kind::gate));
+  state.onPassage("1", overlayOutcome(OutcomeKind::holeshot, {overlayLap(0, 1.2)}));
+  state.onPassage("3", overlayOutcome(OutcomeKind::gate));
   EXPECT_EQ(state.lastGate(), QString("3"));
   EXPECT_TRUE(state.lastLaps().empty());
-  state.onPassage("1", overlayOutcome(Kind::lap, {overlayLap(1, 12.3456)}));
-  state.onPassage("1", overlayOutcome(Kind::shortLap, {overlayLap(2, 3.2, LapFlag::shortLap)}));
+  state.onPassage("1", overlayOutcome(OutcomeKind::lap, {overlayLap(1, 12.3456)}));
+  state.onPassage("1",
+                  overlayOutcome(OutcomeKind::shortLap, {overlayLap(2, 3.2, LapFlag::shortLap)}));
   // The start/finish marker missed: an estimated lap comes before the passage's own.
-  state.onPassage("2", overlayOutcome(Kind::lap, {overlayLap(2, 13.0, LapFlag::estimated)}));
-  state.onPassage("1", overlayOutcome(Kind::lap, {overlayLap(3, 11.5)}));
+  state.onPassage("2", overlayOutcome(OutcomeKind::lap, {overlayLap(2, 13.0, LapFlag::estimated)}));
+  state.onPassage("1", overlayOutcome(OutcomeKind::lap, {overlayLap(3, 11.5)}));
   const QStringList lines = state.lines(engine::SteadyTime(0));
   EXPECT_EQ(lines.mid(1), (QStringList{"last gate 1", "lap 2  3.200 s  short",
                                        "lap 2  13.000 s  estimated", "lap 3  11.500 s"}));

@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Entry, TypedCodeTest,
                                            TypedCase{"six_digits", "123456", "", "code", "123456"},
                                            TypedCase{"one_digit", "7", "", "code", "7"},
                                            TypedCase{"negative_one_digit", "-5", "", "id", "-5"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 // Catches the entry steps running on the key's release or its auto-repeat as well as its press:
 // every code would be fetched twice and a refusal toast shown twice.

@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Login, PermissionTest,
                                            PermissionCase{"text_0", QJsonValue("0"), false},
                                            PermissionCase{
                                                "absent", QJsonValue(QJsonValue::Undefined), false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 // Catches a spinner that leaves before the QR-code address is known (or never leaves), a refused
 // QR request that starts polling or is never asked again, and an id not read from its text.

@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                    ConfigCase::None},
         ConfigCase{"version_not_text", with(updateConfig("1.1.0", "0"), "appVersion", 2),
                    ConfigCase::None}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 // Catches a check that offers an update after a failed request or unreadable configuration, or
 // after the login screen it belongs to has gone.

@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, CameraManagerFitTest,
                                            FitCase{"vga", 640, 480, {0, 0, 640, 480}},
                                            FitCase{"xga", 1024, 768, {0, 0, 640, 480}},
                                            FitCase{"qvga", 320, 240, {0, 0, 640, 480}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 // Catches an out-of-range index touching a device or leaving an entry behind.
 TEST_F(CameraManagerTest, OpenOutOfRangeFailsAndChangesNothing) {

@@ -92,10 +92,10 @@ TEST(SyntheticCameraTest, ShowsTheGatesOfTheFlightInOrder) {
   ASSERT_TRUE(manager.open(0, 0, {1280, 720}));
   const FlightPlan& plan = backend->camera(0).plan();
 
-  constexpr int kLegs = 8;
+  constexpr int kCheckedLegs = 8;
   std::vector<int> expected;
   bool lostSignal = false;
-  for (int k = 0; k < kLegs; ++k) {
+  for (int k = 0; k < kCheckedLegs; ++k) {
     const FlightLeg leg = plan.leg(k);
     lostSignal |= leg.noSignal;
     if (!leg.noSignal) expected.push_back(options.gates[std::size_t(leg.gateIndex)].markerId);
@@ -103,8 +103,8 @@ TEST(SyntheticCameraTest, ShowsTheGatesOfTheFlightInOrder) {
   ASSERT_TRUE(lostSignal) << "pick a seed whose first legs include a lost signal";
 
   std::vector<int> shown;
-  std::vector<std::vector<double>> sides(kLegs);
-  for (std::int64_t frame = 0; frame < plan.leg(kLegs).startFrame; ++frame) {
+  std::vector<std::vector<double>> sides(kCheckedLegs);
+  for (std::int64_t frame = 0; frame < plan.leg(kCheckedLegs).startFrame; ++frame) {
     ASSERT_TRUE(backend->step(0));
     if (frame % 2) continue;  // every second frame is plenty and halves the run time
     const std::optional<Detection> seen = detect(*manager.captureFrame(0)->rgbData);
@@ -116,7 +116,7 @@ TEST(SyntheticCameraTest, ShowsTheGatesOfTheFlightInOrder) {
     sides[std::size_t(view.leg.index)].push_back(seen->side);
   }
   EXPECT_EQ(shown, expected);
-  for (int k = 0; k < kLegs; ++k) {
+  for (int k = 0; k < kCheckedLegs; ++k) {
     if (sides[std::size_t(k)].empty()) continue;
     EXPECT_GT(sides[std::size_t(k)].size(), 10u) << "leg " << k;
     EXPECT_GT(sides[std::size_t(k)].back(), 3 * sides[std::size_t(k)].front()) << "leg " << k;

@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ShareCase{"reverseWithoutOwnDuration", 0.5, true, std::nullopt, 250ms},
                     ShareCase{"reverseFromNearEnd", 0.8, true, 1000ms, 800ms},
                     ShareCase{"shorterThanAFrame", 0.99, false, std::nullopt, 5ms}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& instance) { return std::string(instance.param.label); });
 
 // Catches progress counted in ticks: after a stall the run must catch up with the clock.
 TEST_F(ControllerTest, ProgressFollowsClockNotTickCount) {

@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Cubic(0.4, 0.0, 0.2, 1.0)"},
         CubicCase{"custom", curves::cubic(0.1, 0.7, 0.9, 0.3, "Mine"), 0.1, 0.7, 0.9, 0.3,
                   "Mine(0.1, 0.7, 0.9, 0.3)"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& instance) { return std::string(instance.param.label); });
 
 // Catches overshooting curves clipped to 1: the dialog's opening scale relies on the bounce.
 TEST(CurvesTest, EaseOutBackOvershootsAroundSixTenths) {

@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"arcThatEndsWhereItStartsDrawsNothing", "M5 5 A 10 10 0 0 1 5 5 L 6 6",
                  "M 5 5 L 6 6"},
         PathCase{"empty", "", ""}, PathCase{"onlySpaces", " \n ", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 // One arc on a known ellipse: its centre, the true radii, the rotation, and the start angle and
 // signed sweep of the ellipse's parameter, in degrees. `givenRx`/`givenRy` are the radii written
@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
         ArcCase{"relativeRotated", 10, 20, 60, 30, 30, 40, -120, 60, 30, true},
         ArcCase{"radiiTooSmallAreScaledUp", 50, 0, 50, 25, 0, 180, 180, 10, 5, false},
         ArcCase{"negativeRadiiCountAsPositive", 0, 0, 100, 100, 0, 0, 90, -100, -100, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 struct BrokenCase {
   const char* name;
@@ -230,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenCase{"numberOutOfRange", "M 0 0 L 1e999 0", "M 0 0", 8},
                       BrokenCase{"numberBeyondTheLargest", "M 0 0 Q 1 1 29 1.1e94", "M 0 0", 15},
                       BrokenCase{"lonePoint", "M 0 0 L . 5", "M 0 0", 8}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 // Catches a first contour that runs into the next subpath or loses a curve, and shows why the
 // track animation measures it rather than the whole path.

@@ -14,7 +14,7 @@ int g_live = 0;
 /// A screen that counts its lifecycle and keeps a periodic timer in its scope.
 class CountingPage : public engine::Page {
  public:
-  CountingPage(engine::Scheduler& s, QVariantList args) : Page(s), args(std::move(args)) {
+  CountingPage(engine::Scheduler& s, QVariantList pageArgs) : Page(s), args(std::move(pageArgs)) {
     ++g_live;
   }
   ~CountingPage() override { --g_live; }

@@ -355,9 +355,9 @@ std::vector<Case> allCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Endpoints, FaultMatrix, ::testing::ValuesIn(allCases()),
-                         [](const auto& info) {
-                           return std::string(screens()[info.param.screen].endpoint) + "_" +
-                                  kKinds[info.param.kind].name;
+                         [](const auto& instance) {
+                           return std::string(screens()[instance.param.screen].endpoint) + "_" +
+                                  kKinds[instance.param.kind].name;
                          });
 
 }  // namespace
