@@ -80,6 +80,24 @@ TEST(GatePassagesTest, CrossingComesFromTheMarkersGrowth) {
   }
 }
 
+// Catches a crossing outside [last sighting, last sighting + maxLead] when the marker barely
+// grows: the fit then puts the crossing days or years ahead, past what a nanosecond count holds,
+// and converting that unclamped made a time far before the sightings.
+TEST(GatePassagesTest, CrossingOfABarelyGrowingMarkerStopsAtTheLeadLimit) {
+  const SteadyTime lead = milliseconds(1500);
+  const struct {
+    const char* name;
+    double growth;  // pixels the side grows between the two sightings
+  } cases[] = {{"hours ahead", 1e-4}, {"beyond a nanosecond count", 1e-12}};
+  for (const auto& c : cases) {
+    const std::vector<GatePassages::Sample> samples = {{at(0), 100.0},
+                                                       {at(1 / kFps), 100.0 + c.growth}};
+    const auto [crossing, extrapolated] = GatePassages::estimateCrossing(samples, lead);
+    EXPECT_TRUE(extrapolated) << c.name;
+    EXPECT_EQ(crossing, samples.back().time + lead) << c.name;
+  }
+}
+
 // Catches one passage split by frames the detector missed, and two passages merged although the
 // marker was gone for longer than the gap allowance.
 TEST(GatePassagesTest, GapsWithinTheAllowanceAreOnePassage) {

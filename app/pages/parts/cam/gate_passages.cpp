@@ -58,7 +58,10 @@ std::pair<engine::SteadyTime, bool> GatePassages::estimateCrossing(
   const double intercept = (sy - slope * st) / sw;
   if (slope >= 0 || intercept <= 0) return {last, false};  // not coming closer
   const double lead = -intercept / slope;                  // seconds after the last sighting
-  const engine::SteadyTime crossing = last + std::min(engine::fromSeconds(lead), maxLead);
+  // Capped before it becomes a duration: a marker that barely grows puts the crossing so far
+  // ahead that its nanoseconds would not fit.
+  const engine::SteadyTime crossing =
+      last + (lead < engine::toSeconds(maxLead) ? engine::fromSeconds(lead) : maxLead);
   return {crossing, true};
 }
 
