@@ -96,11 +96,20 @@ function(zv_add_test_dir dir label)
   endforeach()
 endfunction()
 
+# zv_test_environment(<test> <name>): headless Qt, and a home folder of the test's own
+# (<build>/test-homes/<name>), so that tests run side by side (ctest -j) never share the files the
+# application keeps under the user's folders (race records, caches, logs); the caches of the
+# system's libraries (fonts, media plug-ins) stay shared in <build>/test-homes/.cache.
+function(zv_test_environment test name)
+  set(home ${CMAKE_BINARY_DIR}/test-homes/${name})
+  file(MAKE_DIRECTORY ${home} ${CMAKE_BINARY_DIR}/test-homes/.cache)
+  set_tests_properties(${test} PROPERTIES ENVIRONMENT
+    "QT_QPA_PLATFORM=offscreen;ZV_TEST=1;HOME=${home};XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-homes/.cache")
+endfunction()
+
 # zv_register_test(<target> <label>): one CTest entry per executable, headless Qt.
 function(zv_register_test target label)
   add_test(NAME ${target} COMMAND ${target})
-  set_tests_properties(${target} PROPERTIES
-    LABELS ${label}
-    TIMEOUT 600
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZV_TEST=1")
+  set_tests_properties(${target} PROPERTIES LABELS ${label} TIMEOUT 600)
+  zv_test_environment(${target} ${target})
 endfunction()

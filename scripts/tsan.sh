@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the tests that start threads under ThreadSanitizer, and runs them: the camera plug-in's
 # (capture threads), the channel's, and the application's vision worker, QR-code scanner, picture
-# loader and race files, with OpenCV on its own thread pool as in production. Only those
-# executables and what they link are compiled: not the host, the stand-in or the benchmarks.
+# loader and race files (scripts/sanitizers.sh names them), with OpenCV on its own thread pool as
+# in production. Only those executables and what they link are compiled: not the host, the
+# stand-in or the benchmarks. The same tests run under AddressSanitizer too (asan.sh).
 #
 # OpenCV (and its TBB pool) and Qt are not built with ThreadSanitizer: scripts/tsan.supp names
 # their internal hand-overs that it cannot see. Reports land in <build>/tsan-reports/. The run
@@ -12,13 +13,13 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${TSAN_BUILD_DIR:-$root/build-tsan}"
+. "$root/scripts/sanitizers.sh"
+pattern="$threaded_tests"
 # CI build type plus line tables, so that a race report names files and lines.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=CI -DCMAKE_CXX_FLAGS=-g1 \
   -DSANITIZE=thread -DBUILD_BENCHMARKS=OFF -DWERROR="${WERROR:-OFF}" >/dev/null
-pattern='^(camhive_[a-z0-9_]+_tests|engine_(channel|ui)_tests|app_(vision|scan|models)_tests)$'
-targets=$(ninja -C "$build" -t targets all | sed 's/:.*//' | grep -E "$pattern" | sort -u)
+targets=$(build_targets "$build" "$pattern")
 [ -n "$targets" ] || { echo "no tests to run under ThreadSanitizer"; exit 0; }
-ninja -C "$build" $targets
 
 reports="$build/tsan-reports"
 rm -rf "$reports"
@@ -27,7 +28,7 @@ mkdir -p "$reports"
 # on their own checks, and the reports are judged below.
 export TSAN_OPTIONS="second_deadlock_stack=1 history_size=4 ${TSAN_OPTIONS:-} \
 suppressions=$root/scripts/tsan.supp log_path=$reports/report exitcode=0"
-ctest --test-dir "$build" --output-on-failure -R "$pattern" --timeout 900
+ctest --test-dir "$build" --output-on-failure -R "$pattern" -j2 --timeout 900
 
 # Splits the reports at their separator lines and keeps those in which a frame of an access
 # stack, or of a lock's acquisition, lies in our libraries or test executables. Stacks of where

@@ -28,7 +28,16 @@
 #include "engine/events/event_bus.h"
 #include "engine/ui/image_loader.h"
 
+// AddressSanitizer: GCC says so with __SANITIZE_ADDRESS__, clang through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define ZV_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZV_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#if defined(ZV_ADDRESS_SANITIZER)
 // AddressSanitizer's allocator statistics (GCC ships no header declaring it).
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
@@ -44,7 +53,7 @@ constexpr int kRaceEvery = 30 * kMinute;
 /// Heap in use: AddressSanitizer's allocator count in sanitized builds (mallinfo2 does not see
 /// it), glibc's otherwise.
 long long heapInUse() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ZV_ADDRESS_SANITIZER)
   return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
 #else
   return static_cast<long long>(mallinfo2().uordblks);
