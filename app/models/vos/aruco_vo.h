@@ -6,7 +6,7 @@
 /// the start/finish gate, where laps are counted.
 class ArucoVo {
  public:
-  ArucoVo(int id, QString gate) : id(id), gate(std::move(gate)) {}
+  ArucoVo(int markerId, QString gateNumber) : id(markerId), gate(std::move(gateNumber)) {}
 
   const int id;
   const QString gate;
