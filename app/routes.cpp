@@ -69,7 +69,7 @@ std::vector<RouteEntry> buildRoutes() {
                    std::vector<int> participants;
                    if (args.size() > 1)
                      for (const QVariant& v : args[1].toList()) participants.push_back(v.toInt());
-                   return std::make_unique<CamPage>(app::AppContext::current().scheduler(),
+                   return std::make_unique<CamPage>(app::AppContext::current(),
                                                     args.isEmpty() ? -1 : args[0].toInt(),
                                                     std::move(participants));
                  },

@@ -8,17 +8,15 @@
 #include "app/models/channel_type.h"
 #include "app/models/data_model.h"
 #include "app/models/vos/user_vo.h"
-#include "app/pages/parts/cam/cam_btn.h"
 #include "app/pages/parts/cam/cam_content_factory.h"
 #include "app/pages/parts/cam/cam_control.h"
-#include "app/pages/parts/cam/cam_start_btn.h"
 #include "app/pages/parts/cam/cam_start_show.h"
 #include "app/pages/parts/cam/cam_track_new.h"
 #include "app/pages/parts/cam/camera_frame_multi.h"
 #include "app/pages/parts/cam/competition_info.h"
 #include "app/pages/parts/cam/lap_counted_event.h"
-#include "app/pages/parts/cam/lap_counter.h"
 #include "app/pages/parts/cam/race_clock.h"
+#include "app/pages/parts/cam/race_control.h"
 #include "app/state/app_context.h"
 #include "app/ui/asset_image.h"
 #include "app/untils/my_consts.h"
@@ -88,22 +86,23 @@ class CamPage::Backdrop : public QGraphicsItem {
   QSizeF size_{1920, 1080};
 };
 
-CamPage::CamPage(engine::Scheduler& scheduler, int competitionId, std::vector<int> participants,
+CamPage::CamPage(app::AppContext& context, int competitionId, std::vector<int> participants,
                  QThreadPool* visionPool)
-    : Page(scheduler),
+    : Page(context.scheduler()),
+      context_(context),
       competitionId_(competitionId),
       participants_(std::move(participants)),
       visionPool_(visionPool),
       clock_(std::make_shared<RaceClock>()),
-      record_(MyConsts::competitionId(), competitionId,
-              RaceRecord::newJournalName(MyConsts::competitionId(), competitionId)),
-      files_(std::make_unique<RaceFiles>(scheduler, recordFolder())),
-      alive_(std::make_shared<engine::CancelState>()) {
+      book_(scope(), context.values(), competitionId, recordFolder()),
+      rules_(context.values(), book_, [this](bool shown) { setCountdown(shown); }) {
   setFlag(ItemIsFocusable);
-  scope().adopt(engine::Handle(alive_));
-  files_->setOnJournalError([](const QString& error) {
+  book_.files().setOnJournalError([](const QString& error) {
     engine::logLine("raceJournal error", error);
     MyConsts::showOkToast(QStringLiteral("Race journal not written: ") + error);
+  });
+  book_.setOnSaveFailed([this](const QString& error) {
+    MyConsts::showOkToast(saveFailedText(error, book_.files().folder()), std::chrono::seconds(15));
   });
 }
 
@@ -164,18 +163,19 @@ QString CamPage::recordFolder() {
 }
 
 void CamPage::listen() {
-  auto& bus = EventManager::eventBus();
+  auto& bus = context_.eventBus();
   controlSub_ = bus.on<CamControlEvent>([this](const CamControlEvent& e) { onCamControl(e.type); });
   passageSub_ = bus.on<GatePassageEvent>([this](const GatePassageEvent& e) { onGatePassage(e); });
 }
 
 void CamPage::onOpen() {
   userVos_ = getUserVos(competitionId_, participants_);
+  rules_.setPilots(userVos_);
   MyConsts::currentCompetitionId() = competitionId_;
   listen();
   engine::logText(QStringLiteral(" MyConsts.isAruco=isFristStart===%1====%2")
                       .arg(MyConsts::isAruco() ? "true" : "false")
-                      .arg(isFristStart_ ? "true" : "false"));
+                      .arg(rules_.started() ? "true" : "false"));
   build();
   onLayout(viewSize());
   setFocus();
@@ -198,7 +198,8 @@ void CamPage::build() {
   column_ = new QGraphicsRectItem(this);
   static_cast<QGraphicsRectItem*>(column_)->setPen(Qt::NoPen);
   for (std::size_t i = 0; i < userVos_.size(); ++i)
-    cameras_.push_back(new CameraFrameMulti(int(i), userVos_[i], visionPool_, column_, clock_));
+    cameras_.push_back(new CameraFrameMulti(scope().scheduler(), int(i), userVos_[i], visionPool_,
+                                            column_, clock_));
   for (CameraFrameMulti* view : cameras_) view->setOverlayShown(overlayShown_);
 
   const auto& title = DataModel::titleVo();
@@ -217,10 +218,10 @@ void CamPage::build() {
       new CompetitionInfo(title, QSizeF(kTextPanel.width() - 40, kTextPanel.height())), true,
       column_));
 
-  track_ = new CamTrackNew(userVos_);
+  track_ = new CamTrackNew(scope().scheduler(), userVos_);
   track_->setScale(kTrackScale);
   trackPanel_ = new CamContentFactory(kTrackPanel, 0.0, track_, false, column_);
-  control_ = new CamControl(userVos_, clock_);
+  control_ = new CamControl(context_, userVos_, clock_);
   controlPanel_ = new CamContentFactory(kControlPanel, std::nullopt, control_, true, column_);
 }
 
@@ -267,7 +268,7 @@ void CamPage::onLayout(QSizeF viewSize) {
 void CamPage::setCountdown(bool shown) {
   if (shown == (startShow_ != nullptr)) return;
   if (shown) {
-    startShow_ = new CamStartShow(viewSize(), this);
+    startShow_ = new CamStartShow(scope().scheduler(), viewSize(), this);
     startShow_->setZValue(10);
   } else {
     delete startShow_;
@@ -276,97 +277,11 @@ void CamPage::setCountdown(bool shown) {
 }
 
 void CamPage::onCamControl(ControlType type) {
-  switch (type) {
-    case ControlType::start:
-      if (isFristStart_) return;
-      isFristStart_ = true;
-      setCountdown(true);
-      MyConsts::isAruco() = true;
-      journal({QStringLiteral("start"), QString::number(MyConsts::lapCount())});
-      break;
-    case ControlType::stop:
-      if (!isFristStart_) return;
-      setCountdown(false);
-      MyConsts::isAruco() = false;
-      journal({QStringLiteral("stop")});
-      break;
-    case ControlType::restart:
-    case ControlType::finish:
-      setCountdown(false);
-      isFristStart_ = false;
-      MyConsts::isAruco() = false;
-      closeRace();
-      saveRecords();
-      break;
-  }
+  rules_.onCamControl(type);
 }
-
-namespace {
-
-QString secondsText(std::chrono::nanoseconds t) {
-  return QString::number(double(t.count()) / 1e9, 'f', 4);
-}
-
-QString outcomeText(PassageOutcome::Kind kind) {
-  using Kind = PassageOutcome::Kind;
-  switch (kind) {
-    case Kind::holeshot:
-      return QStringLiteral("holeshot");
-    case Kind::lap:
-      return QStringLiteral("lap");
-    case Kind::shortLap:
-      return QStringLiteral("short");
-    case Kind::gate:
-      return QStringLiteral("gate");
-    case Kind::finished:
-      return QStringLiteral("finished");
-    case Kind::afterFinish:
-      return QStringLiteral("after finish");
-    case Kind::unknownGate:
-      return QStringLiteral("unknown gate");
-    case Kind::outsideRace:
-      return QStringLiteral("outside race time");
-  }
-  return {};
-}
-
-}  // namespace
 
 void CamPage::onGatePassage(const GatePassageEvent& event) {
-  if (!event.user || std::find(userVos_.begin(), userVos_.end(), event.user) == userVos_.end())
-    return;
-  const QString pilot = event.user->nickname;
-  journal({QStringLiteral("passage"), pilot, event.passage.gate,
-           event.raceTime ? secondsText(*event.raceTime) : QStringLiteral("-"),
-           outcomeText(event.outcome.kind), QString::number(event.passage.sightings)});
-  for (const LapRecord& lap : event.outcome.laps) {
-    const QString flag = lapFlagText(lap.flag);
-    record_.addLap({event.user->camIndex, pilot, lap.lap, lap.lapTime, lap.crossing, flag});
-    journal({QStringLiteral("lap"), pilot, QString::number(lap.lap), secondsText(lap.lapTime),
-             secondsText(lap.crossing), flag});
-    engine::logLine(
-        "lapCounted",
-        QStringLiteral("%1 lap %2 at %3 (%4 s)%5")
-            .arg(pilot)
-            .arg(lap.lap)
-            .arg(RaceClock::format(std::chrono::duration_cast<engine::Millis>(lap.crossing)))
-            .arg(secondsText(lap.lapTime))
-            .arg(flag.isEmpty() ? QString() : QStringLiteral(" ") + flag));
-  }
-}
-
-void CamPage::journal(const QStringList& fields) {
-  files_->journal(record_.journalName(), RaceRecord::journalLine(fields));
-}
-
-void CamPage::closeRace() {
-  const RaceRecord next(MyConsts::competitionId(), competitionId_,
-                        RaceRecord::newJournalName(MyConsts::competitionId(), competitionId_));
-  if (record_.empty())
-    files_->discardJournal(record_.journalName());
-  else
-    unsaved_.push_back(record_);
-  record_ = next;
+  rules_.onGatePassage(event);
 }
 
 QString CamPage::saveFailedText(const QString& error, const QString& folder) {
@@ -380,53 +295,13 @@ QString CamPage::unfinishedJournalText(const QStringList& paths) {
   return QStringLiteral("An unfinished race's journal was found: %1").arg(paths.join(", "));
 }
 
-void CamPage::saveRecords() {
-  // One save round at a time: the races stay listed until their CSV is on disk. A race closed
-  // during a round is saved when the round ends.
-  if (savesInFlight_ > 0) {
-    saveAgain_ = true;
-    return;
-  }
-  if (unsaved_.empty()) return;
-  auto alive = alive_;
-  for (const RaceRecord& race : unsaved_) {
-    ++savesInFlight_;
-    const QString journalName = race.journalName();
-    files_->saveCsv(race.fileStem(), race.toCsv(), journalName,
-                    [this, alive, journalName](const QString& path, const QString& error) {
-                      if (alive->cancelled) return;
-                      --savesInFlight_;
-                      if (savesInFlight_ == 0 && std::exchange(saveAgain_, false))
-                        scope().scheduler().post([this, alive] {
-                          if (!alive->cancelled) saveRecords();
-                        });
-                      if (!error.isEmpty()) {
-                        lastSaveError_ = error;
-                        engine::logLine("raceRecord error", error);
-                        MyConsts::showOkToast(saveFailedText(error, files_->folder()),
-                                              std::chrono::seconds(15));
-                        return;
-                      }
-                      lastSaveError_.clear();
-                      engine::logLine("raceRecord", path);
-                      lastRecordPath_ = path;
-                      unsaved_.erase(std::remove_if(unsaved_.begin(), unsaved_.end(),
-                                                    [&](const RaceRecord& r) {
-                                                      return r.journalName() == journalName;
-                                                    }),
-                                     unsaved_.end());
-                    });
-  }
-}
-
 void CamPage::retire() {
   if (retired_) return;
   retired_ = true;
   controlSub_.cancel();
   passageSub_.cancel();
-  setCountdown(false);
-  if (isFristStart_) MyConsts::isAruco() = false;
-  isFristStart_ = false;
+  // The race so far is closed and saved: a later race is another page's.
+  rules_.end();
   for (CameraFrameMulti* view : cameras_) view->close();
   // The panels follow the race controls on their own: they go with the race. The camera views
   // stay, closed, until the page is shown again or goes.
@@ -435,8 +310,6 @@ void CamPage::retire() {
   trackPanel_ = controlPanel_ = nullptr;
   track_ = nullptr;
   control_ = nullptr;
-  closeRace();
-  saveRecords();
 }
 
 void CamPage::onCovered() {
@@ -470,19 +343,18 @@ void CamPage::onClose() {
 bool CamPage::onKey(int key) {
   if (!control_ || MyConsts::isDialogOpen()) return false;
   // Only the page on top takes race keys, and not while a dialog covers it.
-  auto& context = app::AppContext::current();
-  if (context.hasScreens() &&
-      (context.dialogs().count() > 0 || context.navigator().currentPage() != this))
+  if (context_.hasScreens() &&
+      (context_.dialogs().count() > 0 || context_.navigator().currentPage() != this))
     return false;
   switch (key) {
     case Qt::Key_Space:
-      control_->startButton()->onTap();
+      control_->race().startOrStop();
       return true;
     case Qt::Key_R:
-      control_->restartButton()->onTap();
+      control_->race().restart();
       return true;
     case Qt::Key_F:
-      control_->finishButton()->onTap();
+      control_->race().finish();
       return true;
     case Qt::Key_D:
       setOverlayShown(!overlayShown_);

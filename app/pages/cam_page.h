@@ -5,9 +5,13 @@
 #include <vector>
 
 #include "app/managers/event_manager.h"
-#include "app/models/race_files.h"
-#include "app/models/race_record.h"
+#include "app/pages/parts/cam/race_book.h"
+#include "app/pages/parts/cam/race_rules.h"
 #include "engine/navigation/page.h"
+
+namespace app {
+class AppContext;
+}
 
 class CamContentFactory;
 class CamControl;
@@ -23,6 +27,9 @@ class UserVo;
 /// start countdown and switches marker detection on; STOP, RESTART and FINISH switch it off.
 /// Space, R and F do what START/STOP, RESTART and FINISH do (not while a dialog is open); D shows
 /// or hides the timing overlay over the camera views (hidden at first).
+///
+/// The page keeps the layout and the wiring: the race's rules live in `RaceRules`, its record and
+/// files in `RaceBook`; the controls' events and the keys are handed to them.
 ///
 /// While it is on top, the page has the canvas paint only what changed (the camera pictures, the
 /// clock), not the whole canvas at every frame.
@@ -42,9 +49,10 @@ class CamPage : public engine::Page {
   using Pilots = std::vector<std::shared_ptr<UserVo>>;
 
   /// `competitionId` is the group code (-1 all participants, 0–6 a stage), `participants` the
-  /// positions (code -1) or rankings (0–6) of its pilots. `visionPool`, when given, runs the
-  /// camera views' vision work and must outlive the page.
-  CamPage(engine::Scheduler& scheduler, int competitionId, std::vector<int> participants,
+  /// positions (code -1) or rankings (0–6) of its pilots. The page and its parts reach shared
+  /// state only through `context`, which must outlive the page. `visionPool`, when given, runs
+  /// the camera views' vision work and must outlive the page.
+  CamPage(app::AppContext& context, int competitionId, std::vector<int> participants,
           QThreadPool* visionPool = nullptr);
   ~CamPage() override;
 
@@ -64,20 +72,22 @@ class CamPage : public engine::Page {
 
   const Pilots& userVos() const { return userVos_; }
   bool countdownShown() const { return startShow_ != nullptr; }
-  bool isFristStart() const { return isFristStart_; }
+  bool isFristStart() const { return rules_.started(); }
   const std::vector<CameraFrameMulti*>& cameraViews() const { return cameras_; }
   CamTrackNew* track() const { return track_; }
   CamControl* control() const { return control_; }
   CamStartShow* startShow() const { return startShow_; }
-  const RaceRecord& raceRecord() const { return record_; }
+  const RaceRules& rules() const { return rules_; }
+  RaceBook& book() { return book_; }
+  const RaceRecord& raceRecord() const { return book_.record(); }
   /// Races whose CSV is not written yet (a save under way, or failed and waiting for a retry).
-  const std::vector<RaceRecord>& unsavedRaces() const { return unsaved_; }
+  const std::vector<RaceRecord>& unsavedRaces() const { return book_.unsaved(); }
   /// Path of the last race record saved (empty until one was).
-  const QString& lastRecordPath() const { return lastRecordPath_; }
+  const QString& lastRecordPath() const { return book_.lastRecordPath(); }
   /// The last save error shown (empty when the last save succeeded).
-  const QString& lastSaveError() const { return lastSaveError_; }
+  const QString& lastSaveError() const { return book_.lastSaveError(); }
   /// The writer of this page's journal and CSV files.
-  RaceFiles& raceFiles() { return *files_; }
+  RaceFiles& raceFiles() { return book_.files(); }
   /// The page stopped listening (covered or closed).
   bool retired() const { return retired_; }
   /// The timing overlay is shown over the camera views (key D).
@@ -103,31 +113,20 @@ class CamPage : public engine::Page {
   void listen();
   /// Stops listening and ends cameras, timers and countdown; keeps and saves the laps.
   void retire();
-  /// The race so far joins the unsaved ones (if it has laps) and a new record begins.
-  void closeRace();
-  /// Tries to write every unsaved race.
-  void saveRecords();
-  void journal(const QStringList& fields);
   void setCountdown(bool shown);
   void setPartialRepaint(bool on);
 
+  app::AppContext& context_;
   int competitionId_;
   std::vector<int> participants_;
   QThreadPool* visionPool_;
   Pilots userVos_;
-  bool isFristStart_ = false;
   std::shared_ptr<RaceClock> clock_;
-  RaceRecord record_;
-  std::vector<RaceRecord> unsaved_;  // oldest first
-  int savesInFlight_ = 0;
-  bool saveAgain_ = false;
-  QString lastRecordPath_;
-  QString lastSaveError_;
+  RaceBook book_;
+  RaceRules rules_;
   bool retired_ = false;
   bool overlayShown_ = false;
   engine::Handle controlSub_, passageSub_;
-  std::unique_ptr<RaceFiles> files_;
-  std::shared_ptr<engine::CancelState> alive_;
 
   Backdrop* backdrop_ = nullptr;
   QGraphicsItem* column_ = nullptr;

@@ -6,6 +6,7 @@
 #include "app/pages/parts/cam/cam_start_show.h"
 #include "app/pages/parts/cam/cam_time_line.h"
 #include "app/pages/parts/cam/race_clock.h"
+#include "app/pages/parts/cam/race_control.h"
 #include "cam_fixture.h"
 #include "engine/ui/toast_host.h"
 
@@ -32,7 +33,7 @@ class CamControlsTest : public ::testing::Test {
 
 // Catches a lap target that does not cycle 3..9, 1, or that changes while a race runs.
 TEST_F(CamControlsTest, LapTargetCyclesAndLocks) {
-  CamNumber number;
+  CamNumber number(h.scheduler);
   h.advance(0);
   for (int i = 0; i < 6; ++i) number.onTap();
   EXPECT_EQ(number.value(), 9);
@@ -53,7 +54,7 @@ TEST_F(CamControlsTest, LapTargetCyclesAndLocks) {
 // stop, keeps time after RESTART, or redraws when the text did not change.
 TEST_F(CamControlsTest, ClockRunsPausesResumesResets) {
   auto clock = std::make_shared<RaceClock>();
-  CamTimeLine line(clock);
+  CamTimeLine line(h.scheduler, clock);
   h.advance(0);
   auto& bus = EventManager::eventBus();
   bus.fire(CamControlEvent{ControlType::start});
@@ -86,8 +87,9 @@ TEST_F(CamControlsTest, ClockRunsPausesResumesResets) {
 // Catches START/STOP firing the wrong events: the first START leaves the track to the countdown,
 // a resume fires TrackMoveEvent(start) and switches detection on, RESTART returns it to "START".
 TEST_F(CamControlsTest, StartStopResumeRestart) {
-  CamStartBtn button;
-  CamBtn restart(CamBtn::kRestart);
+  RaceControl race(h.scheduler, h.context().eventBus(), h.context().values());
+  CamStartBtn button(race);
+  CamBtn restart(CamBtn::kRestart, race);
   h.advance(0);
   button.onTap();
   h.advance(0);
@@ -115,7 +117,8 @@ TEST_F(CamControlsTest, StartStopResumeRestart) {
 
 // Catches FINISH leaving during a started race, or not leaving after RESTART.
 TEST_F(CamControlsTest, FinishOnlyAfterRestart) {
-  CamBtn finish(CamBtn::kFinish);
+  RaceControl race(h.scheduler, h.context().eventBus(), h.context().values());
+  CamBtn finish(CamBtn::kFinish, race);
   MyConsts::isRaceStarted() = true;
   MyConsts::isOnBoards() = false;
   finish.onTap();
@@ -133,7 +136,7 @@ TEST_F(CamControlsTest, FinishOnlyAfterRestart) {
 // Catches a countdown whose pictures do not change each second, whose start event is not at
 // 3,850 ms, or that still fires after it was removed.
 TEST_F(CamControlsTest, CountdownFiresTheStartAtItsEnd) {
-  auto show = std::make_unique<CamStartShow>(QSizeF(1920, 1080));
+  auto show = std::make_unique<CamStartShow>(h.scheduler, QSizeF(1920, 1080));
   EXPECT_EQ(sounds->back(), "Start");
   for (int step = 0; step < 4; ++step) {
     EXPECT_EQ(show->step(), step);
@@ -146,7 +149,7 @@ TEST_F(CamControlsTest, CountdownFiresTheStartAtItsEnd) {
   EXPECT_EQ(moves, std::vector<ControlType>{ControlType::start});
 
   moves.clear();
-  show = std::make_unique<CamStartShow>(QSizeF(1920, 1080));
+  show = std::make_unique<CamStartShow>(h.scheduler, QSizeF(1920, 1080));
   h.advance(1500);
   show.reset();
   h.advance(5000);

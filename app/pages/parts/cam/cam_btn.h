@@ -5,19 +5,18 @@
 
 class CamButtonFace;
 class CardScaleFactory;
+class RaceControl;
 
-/// RESTART or FINISH, by its label exactly as given. RESTART ends the race: the race is no longer
-/// started, CamControlEvent(restart) then TrackMoveEvent(restart). FINISH leaves the page for
-/// "/video03" back to the boards, refused with a toast while a race is started.
+/// RESTART or FINISH, by its label exactly as given: a tap is `RaceControl::restart` or
+/// `RaceControl::finish`.
 class CamBtn : public QGraphicsObject {
   Q_OBJECT
  public:
   static inline const QString kRestart = QStringLiteral("RESTART");
   static inline const QString kFinish = QStringLiteral("FINISH");
-  static inline const QString kFinishRefused =
-      QStringLiteral("请点击重置按钮，结束比赛后再退出页面");
 
-  explicit CamBtn(QString label, QGraphicsItem* parent = nullptr);
+  /// `race` must outlive the button.
+  CamBtn(QString label, RaceControl& race, QGraphicsItem* parent = nullptr);
 
   /// Rule: what a tap does.
   void onTap();
@@ -28,5 +27,6 @@ class CamBtn : public QGraphicsObject {
 
  private:
   QString label_;
+  RaceControl& race_;
   CardScaleFactory* wrapper_;
 };

@@ -11,6 +11,8 @@
 #include "app/pages/parts/cam/cam_rank_switcher.h"
 #include "app/pages/parts/cam/cam_start_btn.h"
 #include "app/pages/parts/cam/cam_time_line.h"
+#include "app/pages/parts/cam/race_control.h"
+#include "app/state/app_context.h"
 #include "app/ui/fonts.h"
 
 namespace {
@@ -36,15 +38,19 @@ std::vector<double> spaceEvenly(double total, const std::vector<double>& widths)
 
 }  // namespace
 
-CamControl::CamControl(std::vector<std::shared_ptr<UserVo>> pilots,
+CamControl::CamControl(app::AppContext& context, std::vector<std::shared_ptr<UserVo>> pilots,
                        std::shared_ptr<RaceClock> clock, QGraphicsItem* parent)
-    : QGraphicsObject(parent), labelHeight_(QFontMetricsF(labelFont()).height()) {
-  timeLine_ = new CamTimeLine(std::move(clock), this);
-  lapTarget_ = new CamNumber(this);
-  rankSwitcher_ = new CamRankSwitcher(std::move(pilots), this);
-  startButton_ = new CamStartBtn(this);
-  restartButton_ = new CamBtn(CamBtn::kRestart, this);
-  finishButton_ = new CamBtn(CamBtn::kFinish, this);
+    : QGraphicsObject(parent),
+      race_(
+          std::make_unique<RaceControl>(context.scheduler(), context.eventBus(), context.values())),
+      labelHeight_(QFontMetricsF(labelFont()).height()) {
+  engine::Scheduler& scheduler = context.scheduler();
+  timeLine_ = new CamTimeLine(scheduler, std::move(clock), this);
+  lapTarget_ = new CamNumber(scheduler, this);
+  rankSwitcher_ = new CamRankSwitcher(scheduler, std::move(pilots), this);
+  startButton_ = new CamStartBtn(*race_, this);
+  restartButton_ = new CamBtn(CamBtn::kRestart, *race_, this);
+  finishButton_ = new CamBtn(CamBtn::kFinish, *race_, this);
 
   // The empty spacer first, then the rows, 20 apart.
   double y = kGap;
@@ -60,6 +66,13 @@ CamControl::CamControl(std::vector<std::shared_ptr<UserVo>> pilots,
   restartButton_->setPos(buttonXs[1], y);
   finishButton_->setPos(buttonXs[2], y);
   height_ = y + CamButtonFace::kHeight;
+}
+
+CamControl::~CamControl() {
+  // The buttons hold the race commands: they go first.
+  delete startButton_;
+  delete restartButton_;
+  delete finishButton_;
 }
 
 void CamControl::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {

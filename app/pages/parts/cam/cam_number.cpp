@@ -3,7 +3,6 @@
 #include <QPainter>
 
 #include "app/pages/parts/cam/race_text.h"
-#include "app/state/app_context.h"
 #include "app/ui/scaled_asset.h"
 #include "app/untils/card_sacle_factory.h"
 #include "app/untils/my_consts.h"
@@ -23,8 +22,8 @@ class CamNumber::Face : public QGraphicsItem {
   const CamNumber& owner_;
 };
 
-CamNumber::CamNumber(QGraphicsItem* parent)
-    : QGraphicsObject(parent), scope_(app::AppContext::current().scheduler()) {
+CamNumber::CamNumber(engine::Scheduler& scheduler, QGraphicsItem* parent)
+    : QGraphicsObject(parent), scope_(scheduler) {
   wrapper_ = new CardScaleFactory(
       QSizeF(kWidth, kHeight), [this] { onTap(); }, this);
   wrapper_->setChild(new Face(*this));

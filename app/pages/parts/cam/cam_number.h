@@ -17,7 +17,7 @@ class CamNumber : public QGraphicsObject {
   static constexpr double kHeight = 98;
   static inline const QString kLockedToast = QStringLiteral("比赛已开始，暂时不支持调整圈数");
 
-  explicit CamNumber(QGraphicsItem* parent = nullptr);
+  explicit CamNumber(engine::Scheduler& scheduler, QGraphicsItem* parent = nullptr);
 
   // Rules.
   void onTap();

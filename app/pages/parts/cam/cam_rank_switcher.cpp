@@ -7,7 +7,6 @@
 #include "app/pages/parts/cam/contol_user_header.h"
 #include "app/pages/parts/cam/lap_counted_event.h"
 #include "app/pages/parts/cam/rank_places.h"
-#include "app/state/app_context.h"
 #include "app/ui/asset_image.h"
 #include "app/untils/my_consts.h"
 #include "engine/core/log.h"
@@ -22,10 +21,9 @@ QString placesText(const std::vector<int>& places) {
 
 }  // namespace
 
-CamRankSwitcher::CamRankSwitcher(std::vector<std::shared_ptr<UserVo>> pilots, QGraphicsItem* parent)
-    : QGraphicsObject(parent),
-      pilots_(std::move(pilots)),
-      scope_(app::AppContext::current().scheduler()) {
+CamRankSwitcher::CamRankSwitcher(engine::Scheduler& scheduler,
+                                 std::vector<std::shared_ptr<UserVo>> pilots, QGraphicsItem* parent)
+    : QGraphicsObject(parent), pilots_(std::move(pilots)), scope_(scheduler) {
   const bool three = pilots_.size() == 3;
   rankOrder_ = three ? std::vector<int>{1, 2, 3} : std::vector<int>{1, 2};
   slots_ = three ? std::map<int, double>{{1, 20}, {2, 205}, {3, 385}}

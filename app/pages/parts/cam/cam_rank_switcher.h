@@ -27,8 +27,8 @@ class CamRankSwitcher : public QGraphicsObject {
   static constexpr double kPlaceWidth = 82;
   static constexpr double kPlaceInset = 30;
 
-  explicit CamRankSwitcher(std::vector<std::shared_ptr<UserVo>> pilots,
-                           QGraphicsItem* parent = nullptr);
+  CamRankSwitcher(engine::Scheduler& scheduler, std::vector<std::shared_ptr<UserVo>> pilots,
+                  QGraphicsItem* parent = nullptr);
   ~CamRankSwitcher() override;
 
   // Rules.

@@ -1,58 +1,43 @@
 #include "app/pages/parts/cam/cam_start_btn.h"
 
 #include "app/pages/parts/cam/cam_button_face.h"
-#include "app/pages/parts/cam/cam_sound.h"
-#include "app/state/app_context.h"
+#include "app/pages/parts/cam/race_control.h"
 #include "app/untils/card_sacle_factory.h"
-#include "app/untils/my_consts.h"
 
-CamStartBtn::CamStartBtn(QGraphicsItem* parent)
-    : QGraphicsObject(parent), scope_(app::AppContext::current().scheduler()) {
+CamStartBtn::CamStartBtn(RaceControl& race, QGraphicsItem* parent)
+    : QGraphicsObject(parent), race_(race) {
   wrapper_ = new CardScaleFactory(
       QSizeF(CamButtonFace::kWidth, CamButtonFace::kHeight), [this] { onTap(); }, this);
   face_ = new CamButtonFace(label());
   wrapper_->setChild(face_);
-  scope_.adopt(EventManager::eventBus().on<CamControlEvent>(
-      [this](const CamControlEvent& e) { onCamControl(e.type); }));
+  race_.setOnChanged([this] { redraw(); });
+}
+
+CamStartBtn::~CamStartBtn() {
+  race_.setOnChanged(nullptr);
 }
 
 QRectF CamStartBtn::boundingRect() const {
   return QRectF(0, 0, CamButtonFace::kWidth, CamButtonFace::kHeight);
 }
 
+bool CamStartBtn::running() const {
+  return race_.running();
+}
+
+bool CamStartBtn::startedOnce() const {
+  return race_.startedOnce();
+}
+
 QString CamStartBtn::label() const {
-  return running_ ? QStringLiteral("STOP") : QStringLiteral("START");
+  return running() ? QStringLiteral("STOP") : QStringLiteral("START");
 }
 
 void CamStartBtn::onTap() {
-  playCamSound(QStringLiteral("BtnClick"));
-  auto& bus = EventManager::eventBus();
-  if (!running_) {
-    bus.fire(CamControlEvent{ControlType::start});
-    MyConsts::isRaceStarted() = true;
-    if (!startedOnce_) {
-      // The page shows the countdown, which starts the track and the clock.
-      startedOnce_ = true;
-    } else {
-      bus.fire(TrackMoveEvent{ControlType::start});
-      MyConsts::isAruco() = true;
-    }
-  } else {
-    bus.fire(CamControlEvent{ControlType::stop});
-    bus.fire(TrackMoveEvent{ControlType::stop});
-  }
-  running_ = !running_;
-  redraw();
-}
-
-void CamStartBtn::onCamControl(ControlType type) {
-  if (type != ControlType::restart) return;
-  running_ = false;
-  startedOnce_ = false;
-  redraw();
+  race_.startOrStop();
 }
 
 void CamStartBtn::redraw() {
   face_->setLabel(label());
-  face_->setActive(running_);
+  face_->setActive(running());
 }

@@ -2,27 +2,24 @@
 
 #include <QGraphicsObject>
 
-#include "app/managers/event_manager.h"
-#include "engine/core/scope.h"
-
 class CamButtonFace;
 class CardScaleFactory;
+class RaceControl;
 
-/// START/STOP. START fires CamControlEvent(start) and marks the race started; the first start
-/// since a restart leaves the track and clock to the countdown, a later one (a resume) fires
-/// TrackMoveEvent(start) and switches detection on. STOP fires CamControlEvent(stop) and
-/// TrackMoveEvent(stop). A restart returns it to "START" and a first start.
+/// START/STOP: a tap is `RaceControl::startOrStop`; it reads "STOP" while the race runs, "START"
+/// otherwise (see RaceControl for what each does).
 class CamStartBtn : public QGraphicsObject {
   Q_OBJECT
  public:
-  explicit CamStartBtn(QGraphicsItem* parent = nullptr);
+  /// `race` must outlive the button.
+  explicit CamStartBtn(RaceControl& race, QGraphicsItem* parent = nullptr);
+  ~CamStartBtn() override;
 
   // Rules.
   void onTap();
-  void onCamControl(ControlType type);
 
-  bool running() const { return running_; }
-  bool startedOnce() const { return startedOnce_; }
+  bool running() const;
+  bool startedOnce() const;
   QString label() const;
 
   QRectF boundingRect() const override;
@@ -31,9 +28,7 @@ class CamStartBtn : public QGraphicsObject {
  private:
   void redraw();
 
-  engine::Scope scope_;
+  RaceControl& race_;
   CardScaleFactory* wrapper_;
   CamButtonFace* face_;
-  bool running_ = false;
-  bool startedOnce_ = false;
 };

@@ -4,15 +4,14 @@
 
 #include "app/managers/event_manager.h"
 #include "app/pages/parts/cam/cam_sound.h"
-#include "app/state/app_context.h"
 #include "app/ui/asset_image.h"
 
 namespace curves = engine::curves;
 
-CamStartShow::CamStartShow(QSizeF size, QGraphicsItem* parent)
+CamStartShow::CamStartShow(engine::Scheduler& scheduler, QSizeF size, QGraphicsItem* parent)
     : QGraphicsObject(parent),
       size_(size),
-      scope_(app::AppContext::current().scheduler()),
+      scope_(scheduler),
       controller_(std::make_unique<engine::AnimationController>(scope_.scheduler(), kStep)) {
   tick_ = controller_->addListener([this] { update(); });
   if (!soundPlaying_) {

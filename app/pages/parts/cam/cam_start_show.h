@@ -22,7 +22,7 @@ class CamStartShow : public QGraphicsObject {
   static constexpr engine::Millis kSoundGuard{2000};
 
   /// Covers `size` (the page) and starts the sequence at once.
-  explicit CamStartShow(QSizeF size, QGraphicsItem* parent = nullptr);
+  CamStartShow(engine::Scheduler& scheduler, QSizeF size, QGraphicsItem* parent = nullptr);
 
   int step() const { return step_; }
   const QString& picture() const { return kPictures[step_]; }

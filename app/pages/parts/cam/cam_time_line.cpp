@@ -3,14 +3,12 @@
 #include <QPainter>
 
 #include "app/pages/parts/cam/race_text.h"
-#include "app/state/app_context.h"
 #include "app/ui/scaled_asset.h"
 #include "engine/core/log.h"
 
-CamTimeLine::CamTimeLine(std::shared_ptr<RaceClock> clock, QGraphicsItem* parent)
-    : QGraphicsObject(parent),
-      clock_(std::move(clock)),
-      scope_(app::AppContext::current().scheduler()) {
+CamTimeLine::CamTimeLine(engine::Scheduler& scheduler, std::shared_ptr<RaceClock> clock,
+                         QGraphicsItem* parent)
+    : QGraphicsObject(parent), clock_(std::move(clock)), scope_(scheduler) {
   // Subscribes once the first frame is drawn, as the view does when it appears.
   scope_.post([this] {
     auto& bus = EventManager::eventBus();

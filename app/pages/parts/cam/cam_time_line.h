@@ -18,7 +18,8 @@ class CamTimeLine : public QGraphicsObject {
   static constexpr double kHeight = 98;
 
   /// `clock` is the race's clock, shared with the race record.
-  explicit CamTimeLine(std::shared_ptr<RaceClock> clock, QGraphicsItem* parent = nullptr);
+  CamTimeLine(engine::Scheduler& scheduler, std::shared_ptr<RaceClock> clock,
+              QGraphicsItem* parent = nullptr);
 
   // Rules.
   void onTrackMove(ControlType type);

@@ -20,7 +20,8 @@ QString rectText(const QRectF& r) {
 
 }  // namespace
 
-CamTrackNew::CamTrackNew(const std::vector<std::shared_ptr<UserVo>>& pilots, QGraphicsItem* parent)
+CamTrackNew::CamTrackNew(engine::Scheduler& scheduler,
+                         const std::vector<std::shared_ptr<UserVo>>& pilots, QGraphicsItem* parent)
     : QGraphicsItem(parent) {
   const auto& title = DataModel::titleVo();
   std::vector<double> points;
@@ -37,6 +38,6 @@ CamTrackNew::CamTrackNew(const std::vector<std::shared_ptr<UserVo>>& pilots, QGr
   scaledPath_ = QTransform::fromTranslate(kShiftX, 0).map(path_);
   for (const auto& pilot : pilots) {
     if (!pilot) continue;
-    animations_.push_back(new PathAnimation(pilot, scaledPath_, points, this));
+    animations_.push_back(new PathAnimation(scheduler, pilot, scaledPath_, points, this));
   }
 }

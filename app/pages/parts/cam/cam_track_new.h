@@ -5,6 +5,10 @@
 #include <memory>
 #include <vector>
 
+namespace engine {
+class Scheduler;
+}
+
 class NetwordImg;
 class PathAnimation;
 class UserVo;
@@ -19,8 +23,8 @@ class CamTrackNew : public QGraphicsItem {
   /// The path is moved this far right on the map.
   static constexpr double kShiftX = 2;
 
-  explicit CamTrackNew(const std::vector<std::shared_ptr<UserVo>>& pilots,
-                       QGraphicsItem* parent = nullptr);
+  CamTrackNew(engine::Scheduler& scheduler, const std::vector<std::shared_ptr<UserVo>>& pilots,
+              QGraphicsItem* parent = nullptr);
 
   /// The competition's track path, parsed, in the map's coordinates.
   const QPainterPath& path() const { return path_; }

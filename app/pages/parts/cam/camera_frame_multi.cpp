@@ -133,12 +133,13 @@ std::shared_ptr<const RaceClock> ownClock(engine::Scheduler& scheduler) {
 
 }  // namespace
 
-CameraFrameMulti::CameraFrameMulti(int camIndex, std::shared_ptr<UserVo> user, QThreadPool* pool,
+CameraFrameMulti::CameraFrameMulti(engine::Scheduler& scheduler, int camIndex,
+                                   std::shared_ptr<UserVo> user, QThreadPool* pool,
                                    QGraphicsItem* parent, std::shared_ptr<const RaceClock> clock)
     : QGraphicsObject(parent),
       camIndex_(camIndex),
       user_(std::move(user)),
-      scope_(app::AppContext::current().scheduler()),
+      scope_(scheduler),
       clock_(clock ? std::move(clock) : ownClock(scope_.scheduler())),
       gates_(user_, scope_, clock_),
       // Each view starts on the device of its own position, so three cameras show three pictures

@@ -51,8 +51,8 @@ class CameraFrameMulti : public QGraphicsObject {
   /// worker has a thread of its own.
   /// `clock` is the race clock crossings are timed on (the page's); without one the view keeps
   /// its own, running from its creation.
-  CameraFrameMulti(int camIndex, std::shared_ptr<UserVo> user, QThreadPool* pool = nullptr,
-                   QGraphicsItem* parent = nullptr,
+  CameraFrameMulti(engine::Scheduler& scheduler, int camIndex, std::shared_ptr<UserVo> user,
+                   QThreadPool* pool = nullptr, QGraphicsItem* parent = nullptr,
                    std::shared_ptr<const RaceClock> clock = nullptr);
   /// How often open passages are checked for a gap that ran out while no frame came, and how far
   /// behind now they are checked (frames still being read may yet extend them).

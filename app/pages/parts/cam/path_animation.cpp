@@ -7,7 +7,6 @@
 #include "app/models/vos/user_vo.h"
 #include "app/pages/parts/cam/lap_counted_event.h"
 #include "app/pages/parts/cam/user_header_only.h"
-#include "app/state/app_context.h"
 #include "app/untils/my_consts.h"
 #include "engine/core/log.h"
 #include "engine/geometry/svg_path.h"
@@ -23,12 +22,13 @@ std::optional<int> gateNumber(const QString& label) {
 
 }  // namespace
 
-PathAnimation::PathAnimation(std::shared_ptr<UserVo> user, const QPainterPath& path,
-                             std::vector<double> trackPoints, QGraphicsItem* parent)
+PathAnimation::PathAnimation(engine::Scheduler& scheduler, std::shared_ptr<UserVo> user,
+                             const QPainterPath& path, std::vector<double> trackPoints,
+                             QGraphicsItem* parent)
     : QGraphicsObject(parent),
       user_(std::move(user)),
       trackPoints_(std::move(trackPoints)),
-      scope_(app::AppContext::current().scheduler()),
+      scope_(scheduler),
       controller_(std::make_unique<engine::AnimationController>(scope_.scheduler(), lapDuration())),
       avatar_(new UserHeaderOnly(user_, this)) {
   setPath(path);

@@ -33,8 +33,9 @@ class PathAnimation : public QGraphicsObject {
   static constexpr double kAvatarHalf = 28;
 
   /// Follows `path` (its first contour) with the competition's track points.
-  PathAnimation(std::shared_ptr<UserVo> user, const QPainterPath& path,
-                std::vector<double> trackPoints, QGraphicsItem* parent = nullptr);
+  PathAnimation(engine::Scheduler& scheduler, std::shared_ptr<UserVo> user,
+                const QPainterPath& path, std::vector<double> trackPoints,
+                QGraphicsItem* parent = nullptr);
   ~PathAnimation() override;
 
   // Rules.
