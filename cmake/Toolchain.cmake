@@ -24,7 +24,10 @@ option(ZV_CCACHE "Use ccache as the compiler launcher when it is installed" ON)
 set(ZV_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
 set(SANITIZE "" CACHE STRING "Sanitizers to enable, e.g. address,undefined or thread")
 
-add_compile_options(-Wall -Wextra)
+# Beyond -Wall -Wextra: a class with virtual functions deleted through a base without a virtual
+# destructor, an override that hides its base's other overloads, an inner name that hides an
+# outer one, and a precompiled header that silently is not used.
+add_compile_options(-Wall -Wextra -Wnon-virtual-dtor -Woverloaded-virtual -Wshadow -Winvalid-pch)
 if(WERROR)
   add_compile_options(-Werror)
 endif()
