@@ -10,6 +10,8 @@
 //   crossing_to_event_p50_ms  from the instant a camera crossed a gate (its passage's crossing,
 //   crossing_to_event_p95_ms  on the capture clock) to the passage's event on the UI thread
 //   never_fetched_per_s       frames the cameras captured that no view fetched
+//   process_cpu_pct           CPU time of the whole process (capture, decoding, vision, UI) per
+//                             wall time, in % of one core
 // Options: --seconds N (default 10), --smoke (2 s, for CI), --synthetic (the synthetic cameras
 // instead of recordings), --no-overlay, --full-repaint (the canvas repaints in full, as before
 // the camera page painted only what changed).
@@ -76,6 +78,13 @@ class PassageClock {
 double threadCpuSeconds() {
   timespec ts{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+// CPU time of all the process's threads: the work the page and its cameras cost.
+double processCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
   return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
@@ -182,12 +191,14 @@ int main(int argc, char** argv) {
     polls0.push_back(v->pollCycles());
   }
   const double cpu0 = threadCpuSeconds();
+  const double processCpu0 = processCpuSeconds();
   markers.setCounting(true);
   QElapsedTimer wall;
   wall.start();
   runFor(scheduler, engine::Millis(seconds * 1000));
   const double elapsed = double(wall.nsecsElapsed()) / 1e9;
   const double busyShare = (threadCpuSeconds() - cpu0) / elapsed;
+  const double processShare = (processCpuSeconds() - processCpu0) / elapsed;
   markers.setCounting(false);
 
   double fpsMin = 1e9;
@@ -218,6 +229,7 @@ int main(int argc, char** argv) {
   std::printf("passages_timed=%zu\n", latencies.size());
   std::printf("crossing_to_event_p50_ms=%.1f\n", percentile(latencies, 0.5));
   std::printf("crossing_to_event_p95_ms=%.1f\n", percentile(latencies, 0.95));
+  std::printf("process_cpu_pct=%.1f\n", 100.0 * processShare);
   std::fflush(stdout);
 
   app.reset();
