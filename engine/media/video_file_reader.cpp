@@ -15,6 +15,7 @@ struct VideoFileReader::Impl {
   AVFormatContext* format = nullptr;
   AVCodecContext* decoder = nullptr;
   SwsContext* scaler = nullptr;
+  VideoPixels pixels = VideoPixels::bgr;
   AVPacket* packet = nullptr;
   AVFrame* decoded = nullptr;
   int stream = -1;
@@ -36,6 +37,21 @@ struct VideoFileReader::Impl {
     damagedPackets = 0;
   }
 
+  // Converts the decoded picture to B, G, R (or B, G, R, A) at `out` with rows `stride` apart.
+  bool toRgb(AVPixelFormat to, std::uint8_t* out, int stride) {
+    const int w = decoded->width, h = decoded->height;
+    scaler = sws_getCachedContext(scaler, w, h, AVPixelFormat(decoded->format), w, h, to,
+                                  SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!scaler) {
+      error = "cannot convert the frame's pixel format to B, G, R";
+      return false;
+    }
+    std::uint8_t* planes[1] = {out};
+    const int strides[1] = {stride};
+    sws_scale(scaler, decoded->data, decoded->linesize, 0, h, planes, strides);
+    return true;
+  }
+
   // Converts `decoded` into `frame`; false (with `error` set) when its size is unusable.
   bool convert(DecodedVideoFrame& frame) {
     const int w = decoded->width, h = decoded->height;
@@ -43,18 +59,20 @@ struct VideoFileReader::Impl {
       error = "decoded frame has no size";
       return false;
     }
-    scaler = sws_getCachedContext(scaler, w, h, AVPixelFormat(decoded->format), w, h,
-                                  AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!scaler) {
-      error = "cannot convert the frame's pixel format to B, G, R";
-      return false;
+    bool converted = false;
+    switch (pixels) {
+      case VideoPixels::bgr:
+        frame.bgr.resize(std::size_t(w) * std::size_t(h) * 3);
+        converted = toRgb(AV_PIX_FMT_BGR24, frame.bgr.data(), w * 3);
+        break;
+      case VideoPixels::bgra:
+        frame.bgra.resize(std::size_t(w) * std::size_t(h) * 4);
+        converted = toRgb(AV_PIX_FMT_BGRA, frame.bgra.data(), w * 4);
+        break;
     }
+    if (!converted) return false;
     frame.width = w;
     frame.height = h;
-    frame.bgr.resize(std::size_t(w) * std::size_t(h) * 3);
-    std::uint8_t* planes[1] = {frame.bgr.data()};
-    const int strides[1] = {w * 3};
-    sws_scale(scaler, decoded->data, decoded->linesize, 0, h, planes, strides);
     const std::int64_t pts =
         decoded->best_effort_timestamp != AV_NOPTS_VALUE ? decoded->best_effort_timestamp : 0;
     const AVStream* s = format->streams[stream];
@@ -149,6 +167,13 @@ bool VideoFileReader::next(DecodedVideoFrame& frame) {
 
 std::int64_t VideoFileReader::damagedPackets() const {
   return impl_->damagedPackets;
+}
+
+void VideoFileReader::setPixels(VideoPixels pixels) {
+  impl_->pixels = pixels;
+}
+VideoPixels VideoFileReader::pixels() const {
+  return impl_->pixels;
 }
 
 const std::string& VideoFileReader::error() const {

@@ -7,10 +7,20 @@
 
 namespace engine {
 
-/// One decoded video frame: `width` × `height` pixels of three bytes each (blue, green, red),
-/// rows top-down with no gaps, and when it is to be shown.
+/// What a reader turns each decoded frame into.
+enum class VideoPixels {
+  /// Three bytes a pixel: blue, green, red (the default).
+  bgr,
+  /// Four bytes a pixel: blue, green, red as `bgr` gives them, then 255; converted in one step.
+  bgra,
+};
+
+/// One decoded video frame: `width` × `height` pixels, rows top-down with no gaps, in the
+/// reader's `VideoPixels` (only that field is filled; the others keep what they held), and when
+/// it is to be shown. Reusing one frame for every `next` reuses its memory.
 struct DecodedVideoFrame {
   std::vector<std::uint8_t> bgr;
+  std::vector<std::uint8_t> bgra;
   int width = 0;
   int height = 0;
   /// Presentation time from the start of the stream, in seconds.
@@ -30,6 +40,10 @@ class VideoFileReader {
   /// Opens `path`, closing any file open before. Empty on success; otherwise says what failed
   /// (no such file, no video stream, no decoder), naming the file.
   std::string open(const std::string& path);
+  /// What `next` delivers from now on; `bgr` until set (also across `open`).
+  void setPixels(VideoPixels pixels);
+  VideoPixels pixels() const;
+
   /// Decodes the next frame into `frame`. False at the end of the stream or on a failure; then
   /// `error()` is empty at a clean end and says what failed otherwise.
   bool next(DecodedVideoFrame& frame);

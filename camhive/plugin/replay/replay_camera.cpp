@@ -1,7 +1,5 @@
 #include "camhive/plugin/replay/replay_camera.h"
 
-#include <libyuv/convert_argb.h>
-
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -31,6 +29,7 @@ ReplayCamera::ReplayCamera(int number, std::string path, const ReplayOptions& op
   // Reading the first frame finds a file that opens but holds nothing playable before anyone
   // counts on it.
   engine::VideoFileReader probe;
+  probe.setPixels(engine::VideoPixels::bgra);
   problem_ = probe.open(path_);
   if (!problem_.empty()) return;
   engine::DecodedVideoFrame first;
@@ -42,6 +41,8 @@ ReplayCamera::ReplayCamera(int number, std::string path, const ReplayOptions& op
   format_ = PixelFormat{first.width, first.height, kReplayFourcc};
   const double rate = probe.frameRate();
   period_ = engine::fromSeconds(1.0 / (rate > 0 ? rate : 30.0));
+  // Frames are decoded straight to the B, G, R, A pictures the plug-in takes.
+  reader_.setPixels(engine::VideoPixels::bgra);
 }
 
 ReplayCamera::~ReplayCamera() {
@@ -229,9 +230,7 @@ void ReplayCamera::deliver(engine::SteadyTime captureTime, std::int64_t sequence
                            const FrameCallback& onFrame) {
   drops_.guard([&] {
     const int w = frame_.width, h = frame_.height;
-    bgra_.resize(std::size_t(w) * std::size_t(h) * 4);
-    libyuv::RGB24ToARGB(frame_.bgr.data(), w * 3, bgra_.data(), w * 4, w, h);
-    BgraImage image{bgra_.data(), w, h, w * 4};
+    BgraImage image{frame_.bgra.data(), w, h, w * 4};
     image.captureTime = captureTime;
     image.sequence = sequence;
     if (onFrame) onFrame(image);

@@ -86,7 +86,6 @@ class ReplayCamera {
   // deliveryMutex_), reset by start before that thread begins.
   engine::VideoFileReader reader_;
   engine::DecodedVideoFrame frame_;
-  std::vector<std::uint8_t> bgra_;
   std::int64_t nextSequence_ = 0;
   engine::SteadyTime loopOffset_{0};  // added to presentation times in the current pass
   engine::SteadyTime passLength_{0};  // the last frame's time in this pass plus one period

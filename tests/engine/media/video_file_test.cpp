@@ -110,3 +110,78 @@ TEST(VideoFile, ReportsFailuresAsErrors) {
   EXPECT_NE(writer.write(small.data(), small.size()), "");
   EXPECT_EQ(writer.finish(), "");
 }
+
+namespace {
+
+// Frame i: a gray ramp over every level on the left, colour patches of moderate and full
+// saturation on the right that move with i.
+std::vector<std::uint8_t> rampAndColours(int index) {
+  std::vector<std::uint8_t> bgr(std::size_t(kW) * kH * 3);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      std::uint8_t* p = &bgr[(std::size_t(y) * kW + std::size_t(x)) * 3];
+      if (x < kW / 2) {
+        p[0] = p[1] = p[2] = std::uint8_t((y * (kW / 2) + x) * 255 / ((kW / 2) * kH - 1));
+      } else {
+        const int cell = ((x + 3 * index) / 16 + y / 16) % 5;
+        static constexpr std::uint8_t colours[5][3] = {
+            {60, 120, 180}, {170, 90, 60}, {90, 170, 110}, {255, 0, 0}, {0, 255, 255}};
+        for (int c = 0; c < 3; ++c) p[c] = colours[cell][c];
+      }
+    }
+  return bgr;
+}
+
+}  // namespace
+
+// Catches B, G, R, A frames that are not the B, G, R picture with an opaque alpha: channels
+// swapped or shifted, colours converted another way, alpha left unset, and the setting lost when
+// the reader opens another file.
+TEST(VideoFile, BgraFramesAreTheBgrPictureWithOpaqueAlpha) {
+  QTemporaryDir dir;
+  struct Case {
+    const char* file;
+    VideoWriterOptions::Codec codec;  // H.264 is limited range, MJPEG full range
+  };
+  for (const Case& c : {Case{"ramp.mp4", VideoWriterOptions::Codec::h264},
+                        Case{"ramp.avi", VideoWriterOptions::Codec::mjpeg}}) {
+    const std::string path = dir.filePath(c.file).toStdString();
+    VideoFileWriter writer;
+    ASSERT_EQ(writer.open(path, {.codec = c.codec, .width = kW, .height = kH}), "") << c.file;
+    constexpr int kFrames = 4;
+    for (int i = 0; i < kFrames; ++i)
+      ASSERT_EQ(writer.write(rampAndColours(i).data(), std::size_t(kW) * kH * 3), "") << c.file;
+    ASSERT_EQ(writer.finish(), "") << c.file;
+
+    const auto readAll = [&](engine::VideoPixels pixels) {
+      VideoFileReader reader;
+      reader.setPixels(pixels);
+      EXPECT_NE(reader.open(dir.filePath("missing.mp4").toStdString()), "");
+      EXPECT_EQ(reader.open(path), "") << c.file;
+      EXPECT_EQ(reader.pixels(), pixels);
+      std::vector<DecodedVideoFrame> frames;
+      for (DecodedVideoFrame f; reader.next(f);) frames.push_back(f);
+      EXPECT_EQ(reader.error(), "") << c.file;
+      return frames;
+    };
+    const auto bgr = readAll(engine::VideoPixels::bgr);
+    const auto bgra = readAll(engine::VideoPixels::bgra);
+    ASSERT_EQ(bgr.size(), std::size_t(kFrames)) << c.file;
+    ASSERT_EQ(bgra.size(), bgr.size()) << c.file;
+    for (std::size_t f = 0; f < bgr.size(); ++f) {
+      ASSERT_EQ(bgra[f].bgra.size(), std::size_t(kW) * kH * 4);
+      EXPECT_TRUE(bgra[f].bgr.empty() && bgr[f].bgra.empty());
+      EXPECT_EQ(bgra[f].width, kW);
+      EXPECT_EQ(bgra[f].height, kH);
+      EXPECT_EQ(bgra[f].seconds, bgr[f].seconds);
+      int colourOff = 0, alphaOff = 0;
+      for (std::size_t i = 0; i < std::size_t(kW) * kH; ++i) {
+        for (std::size_t ch = 0; ch < 3; ++ch)
+          colourOff += bgra[f].bgra[i * 4 + ch] != bgr[f].bgr[i * 3 + ch];
+        alphaOff += bgra[f].bgra[i * 4 + 3] != 255;
+      }
+      EXPECT_EQ(colourOff, 0) << c.file << " frame " << f;
+      EXPECT_EQ(alphaOff, 0) << c.file << " frame " << f;
+    }
+  }
+}
