@@ -158,6 +158,11 @@ void LapScore::add(const CameraRun& run) {
       notes_.push_back(line);
     }
     if (match->record.flag == LapFlag::estimated) ++estimated_;
+    if (match->record.flag == LapFlag::lateHoleshot) {
+      ++lateHoleshots_;
+      if (std::abs(ms(match->at - match->record.lapTime - truth[lap - 1])) > 100)
+        ++lateHoleshotsOff_;
+    }
     if (match->record.flag == LapFlag::none && !match->startEstimated)
       measuredErrMs_.push_back(err);
   }
@@ -188,6 +193,9 @@ void LapScore::print(const std::string& prefix) const {
   line("laps_counted", counted_);
   line("laps_estimated", estimated_);
   line("laps_short", shortLaps_);
+  // Laps 1 flagged "late holeshot", and those of them that did begin at the wrong crossing.
+  line("laps_late_holeshot", lateHoleshots_);
+  line("laps_late_holeshot_start_off", lateHoleshotsOff_);
   line("crashed_flights", crashes_);
   line("lap_err_read_p95_ms", percentile(measured, 0.95));
   line("lap_err_read_max_ms", percentile(measured, 1.0));

@@ -35,6 +35,8 @@ class LapScore {
   int extra_ = 0;                 // counted, not flown
   int estimated_ = 0;             // counted with an estimated crossing
   int shortLaps_ = 0;             // recorded as short (not counted)
+  int lateHoleshots_ = 0;         // counted lap 1 flagged "late holeshot"
+  int lateHoleshotsOff_ = 0;      // … whose start was over 100 ms off the true holeshot
   int crashes_ = 0;               // flights that ended in a crash after the last gate
   std::vector<double> lapErrMs_;  // every matched lap: counted lap time − true lap time
   std::vector<double> measuredErrMs_;  // the same, laps whose both ends were read (not estimated)

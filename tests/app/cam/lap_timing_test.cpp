@@ -202,8 +202,10 @@ struct LapScript {
 };
 
 // Catches laps counted away from the start/finish gate, counted twice, counted for an unflown
-// lap, a short passage counted, a missed start/finish marker losing the lap, and passages after
-// the finish counted.
+// lap, a short passage counted, a missed start/finish marker losing the lap or merging two laps
+// into one, a pilot already on the course at the start given a partial lap 1, a missed holeshot
+// placed at the start, an unread holeshot hidden behind a circle-back, and passages after the
+// finish counted.
 TEST(LapCounterTest, CountsOnlyAtTheStartFinishLine) {
   const std::vector<Step> gates = {{"2", 3.5, Kind::gate},
                                    {"3", 6, Kind::gate},
@@ -283,8 +285,54 @@ TEST(LapCounterTest, CountsOnlyAtTheStartFinishLine) {
       {"holeshot missed",
        3,
        with(gates, {{"1", 16, Kind::lap}}),
-       {{0, 0, LapFlag::estimated}, {1, 16, LapFlag::none}},
+       // Gate 2 stepped back by the lap's mean sector (12.5 s over 5 sectors), not the start.
+       {{0, 1, LapFlag::estimated}, {1, 16, LapFlag::none}},
        1},
+      {"on the course when the race started",
+       3,
+       // Past gate 3 at the start: the first line read is the holeshot, lap 1 a whole lap.
+       with(with({{"4", 1, Kind::gate}, {"5", 3.5, Kind::gate}, {"6", 6, Kind::gate}},
+                 {{"1", 8.5, Kind::holeshot}}),
+            with(shifted(7.5), {{"1", 23.5, Kind::lap}})),
+       {{0, 8.5, LapFlag::none}, {1, 23.5, LapFlag::none}},
+       1},
+      {"just past gate 2 when the race started",
+       3,
+       with(std::vector<Step>{{"3", 0.5, Kind::gate},
+                              {"4", 3, Kind::gate},
+                              {"5", 5.5, Kind::gate},
+                              {"6", 8, Kind::gate},
+                              {"1", 10.5, Kind::holeshot}},
+            with(shifted(9.5), {{"1", 25.5, Kind::lap}})),
+       {{0, 10.5, LapFlag::none}, {1, 25.5, LapFlag::none}},
+       1},
+      {"holeshot unread, then a circle-back through the line read",
+       3,
+       // The line crossed unread at 1, the pilot came round through it at 3.5: lap 1 (from 3.5,
+       // later after the start than 1.25 mean sectors of 2.5 s) may lack the loop, so it is
+       // flagged; a later lap is not.
+       with(with(with({{"1", 3.5, Kind::holeshot}}, shifted(2.5)), {{"1", 18.5, Kind::lap}}),
+            with(shifted(17.5), {{"1", 33.5, Kind::lap}})),
+       {{0, 3.5, LapFlag::none}, {1, 18.5, LapFlag::lateHoleshot}, {2, 33.5, LapFlag::none}},
+       2},
+      {"a lap twice as long: line and the gates around it unread, one gate passed twice",
+       4,
+       with(with(with({{"1", 1, Kind::holeshot}}, gates), {{"1", 16, Kind::lap}}),
+            {{"2", 18.5, Kind::gate},
+             {"3", 21, Kind::gate},
+             {"4", 23.5, Kind::gate},
+             // 5, 6, the line and 2 unread; gate 3 again 20 s into a lap usually flown in 15,
+             // then 4 unread again: no gate shows the new lap before the line does
+             {"3", 36, Kind::gate},
+             {"5", 41, Kind::gate},
+             {"6", 43.5, Kind::gate},
+             {"1", 46, Kind::lap}}),
+       // Split where the pilot's time from gate 4 to the line (7.5 s in lap 1) puts the line.
+       {{0, 1, LapFlag::none},
+        {1, 16, LapFlag::none},
+        {2, 31, LapFlag::estimated},
+        {3, 46, LapFlag::none}},
+       3},
       {"a gate seen again mid-lap is no new lap",
        3,
        {{"1", 1, Kind::holeshot},
@@ -308,7 +356,12 @@ TEST(LapCounterTest, CountsOnlyAtTheStartFinishLine) {
       EXPECT_EQ(int(outcome.kind), int(step.kind))
           << script.name << " gate " << step.gate << " at " << step.at;
     }
-    ASSERT_EQ(counter.records().size(), script.laps.size()) << script.name;
+    // Every script is checked, whichever one goes wrong first.
+    if (counter.records().size() != script.laps.size()) {
+      ADD_FAILURE() << script.name << ": " << counter.records().size() << " laps recorded, "
+                    << script.laps.size() << " expected";
+      continue;
+    }
     for (std::size_t i = 0; i < script.laps.size(); ++i) {
       const auto& [lap, crossing, flag] = script.laps[i];
       const LapRecord& r = counter.records()[i];

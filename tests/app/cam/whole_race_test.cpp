@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "app/camhive/camhive_method_channel.h"
@@ -255,6 +256,62 @@ TEST_F(WholeRaceTest, ThreeCamerasRaceTwoLapsAsThePlanSays) {
   h.advance(100);
   EXPECT_TRUE(MyConsts::isOnBoards());
   for (auto* view : views()) EXPECT_TRUE(view->closed());
+}
+
+// Catches lap 1 counted from the race start for a pilot already on the course when the race
+// starts, as at the venue where the cameras stream from the moment the page opens: the first
+// start/finish passage after the start is the holeshot, so lap 1 is a whole lap, line to line.
+TEST_F(WholeRaceTest, PilotsFlyingBeforeTheStartGetAWholeFirstLap) {
+  h.navigator().pushNamed("/competitionDetailCameraPage", {-1, QVariantList{0, 1, 2}});
+  page_ = static_cast<CamPage*>(h.navigator().currentPage());
+  h.advance(0);
+  openCameras();
+  struct Lap1 {
+    engine::SteadyTime crossing{0};  // capture-clock instant of the passage that ended it
+    LapRecord record;
+  };
+  std::map<QString, Lap1> lap1;
+  struct Listening {
+    engine::Handle handle;
+    ~Listening() { handle.cancel(); }  // before `lap1` goes
+  } listening{EventManager::eventBus().on<GatePassageEvent>([&](const GatePassageEvent& e) {
+    for (const LapRecord& lap : e.outcome.laps)
+      if (lap.lap == 1) lap1[e.user->nickname] = Lap1{e.passage.crossing, lap};
+  })};
+
+  // The pilots fly for 5 s while the operator gets ready, then on through the countdown until
+  // each has a lap 1 (40 s at most).
+  const engine::SteadyTime streamStart = h.scheduler.steadyNow();
+  int flown = 0;
+  for (; flown < 150; ++flown) flyFrame();
+  key(Qt::Key_Space);
+  for (; flown < 150 + 40 * 30 && lap1.size() < 3; ++flown) flyFrame();
+  run(1000);
+
+  const QString names[] = {"Ace", "Bolt", "Comet"};
+  for (int i = 0; i < 3; ++i) {
+    const QString& name = names[i];
+    ASSERT_TRUE(lap1.count(name)) << name.toStdString();
+    const Lap1& got = lap1[name];
+    // The true start/finish crossings of this camera's flight, in capture-clock time.
+    const auto& plan = backend->camera(i).plan();
+    std::vector<engine::SteadyTime> lines;
+    for (const auto& leg : plan.crossedBefore(double(flown)))
+      if (leg.gateIndex == 0)
+        lines.push_back(streamStart +
+                        engine::fromSeconds(camhive::FlightPlan::crossingFrame(leg) / 30.0));
+    ASSERT_GE(lines.size(), 2u);
+    // The passage that ended lap 1 is one of them; lap 1 began at the one before.
+    std::size_t end = 1;
+    for (std::size_t k = 1; k < lines.size(); ++k)
+      if (std::abs(engine::toSeconds(lines[k] - got.crossing)) <
+          std::abs(engine::toSeconds(lines[end] - got.crossing)))
+        end = k;
+    const double error = engine::toSeconds(got.record.lapTime - (lines[end] - lines[end - 1]));
+    EXPECT_LT(std::abs(error), 0.034)
+        << name.toStdString() << ": lap 1 of " << engine::toSeconds(got.record.lapTime) << " s";
+    EXPECT_EQ(got.record.flag, LapFlag::none) << name.toStdString();
+  }
 }
 
 }  // namespace

@@ -24,6 +24,8 @@ QString lapFlagText(LapFlag flag) {
       return QStringLiteral("short");
     case LapFlag::estimated:
       return QStringLiteral("estimated");
+    case LapFlag::lateHoleshot:
+      return QStringLiteral("late holeshot");
     case LapFlag::none:
       break;
   }
@@ -50,10 +52,64 @@ LapRecord LapCounter::countLap(nanoseconds crossing, LapFlag flag) {
   LapRecord record{counted_, crossing - lapStart_, crossing, flag};
   records_.push_back(record);
   lapStart_ = crossing;
-  lapStartMeasured_ = flag == LapFlag::none;
+  lapStartMeasured_ = flag != LapFlag::estimated;
+  beginLapWith({});
+  return record;
+}
+
+void LapCounter::beginLapWith(const Passed& passed) {
   lastGate_ = 1;
   lapGates_.clear();
-  return record;
+  lapPassages_.clear();
+  for (const auto& [gate, at] : passed) notePassage(gate, at);
+}
+
+void LapCounter::notePassage(int gate, nanoseconds crossing) {
+  if (lapStartMeasured_ && gate > lastGate_) sectors_[gate].push_back(crossing - lapStart_);
+  if (gate > lastGate_) lastGate_ = gate;
+  lapGates_.try_emplace(gate, crossing);
+  lapPassages_.emplace_back(gate, crossing);
+}
+
+nanoseconds LapCounter::missedCrossing(int furthest, nanoseconds before, int gate,
+                                       nanoseconds after) const {
+  // The sector from the lap's last gate to the line is short and flown the same way every lap;
+  // the one from the line to the next gate is longer and takes circle-backs and slow restarts.
+  // So the first places the crossing best, the second when the first is unknown.
+  if (const auto closing = median(closingSectors_, furthest))
+    return std::clamp(before + *closing, before, after);
+  if (const auto sector = median(sectors_, gate)) return std::clamp(after - *sector, before, after);
+  return before + (after - before) / 2;
+}
+
+void LapCounter::startAt(nanoseconds crossing, LapFlag flag, PassageOutcome& outcome) {
+  if (!lapPassages_.empty()) {
+    // Gates were passed since the start. Step back from the first of them to the line by the
+    // mean sector between it and this crossing: a line after the start means the holeshot was
+    // crossed there unread, a line well before it that the pilot was on the course already.
+    const auto [first, firstAt] = lapPassages_.front();
+    const nanoseconds sector = (crossing - firstAt) / std::max(1, settings_.gateCount + 1 - first);
+    const nanoseconds line = firstAt - sector * (first - 1);
+    const nanoseconds holeshot = std::max(nanoseconds(0), line);
+    if (line >= -sector / 2 && crossing - holeshot >= settings_.minLap) {
+      holeshot_ = holeshot;
+      lapStart_ = holeshot;
+      lapStartMeasured_ = false;
+      records_.push_back(LapRecord{0, holeshot, holeshot, LapFlag::estimated});
+      outcome.laps.push_back(records_.back());
+      if (flag == LapFlag::none && lastGate_ >= settings_.gateCount - 1)
+        for (const auto& [passed, at] : lapGates_) closingSectors_[passed].push_back(crossing - at);
+      outcome.laps.push_back(countLap(crossing, flag));
+      return;
+    }
+  }
+  holeshot_ = crossing;
+  lapStart_ = crossing;
+  lapStartMeasured_ = flag == LapFlag::none;
+  holeshotFirstSeen_ = lapPassages_.empty() && flag == LapFlag::none;
+  beginLapWith({});
+  records_.push_back(LapRecord{0, crossing, crossing, flag});
+  outcome.laps.push_back(records_.back());
 }
 
 PassageOutcome LapCounter::onPassage(const QString& label, nanoseconds crossing) {
@@ -70,14 +126,10 @@ PassageOutcome LapCounter::onPassage(const QString& label, nanoseconds crossing)
 
   if (*gate == 1) {
     if (!holeshot_) {
-      holeshot_ = crossing;
-      lapStart_ = crossing;
-      lapStartMeasured_ = true;
-      lastGate_ = 1;
-      lapGates_.clear();
-      records_.push_back(LapRecord{0, crossing, crossing, LapFlag::none});
-      outcome.kind = PassageOutcome::Kind::holeshot;
-      outcome.laps.push_back(records_.back());
+      startAt(crossing, LapFlag::none, outcome);
+      outcome.kind = outcome.laps.size() == 1 ? PassageOutcome::Kind::holeshot
+                     : finished()             ? PassageOutcome::Kind::finished
+                                              : PassageOutcome::Kind::lap;
       return outcome;
     }
     if (crossing - lapStart_ < settings_.minLap) {
@@ -87,45 +139,75 @@ PassageOutcome LapCounter::onPassage(const QString& label, nanoseconds crossing)
       outcome.laps.push_back(records_.back());
       return outcome;
     }
+    // Half as long again as the pilot's usual lap, and the lap went round (a gate no further
+    // than one passed before it): the line was crossed unread between them, and the gates around
+    // it too, or a gate seen again would have counted the lap already.
+    if (const auto usual = usualLapTime(); usual && crossing - lapStart_ >= *usual * 3 / 2) {
+      int furthest = 1;
+      nanoseconds furthestAt = lapStart_;
+      for (std::size_t i = 0; i < lapPassages_.size(); ++i) {
+        const auto [passed, at] = lapPassages_[i];
+        if (furthest > 1 && passed <= furthest) {
+          nanoseconds estimate = missedCrossing(furthest, furthestAt, passed, at);
+          estimate = std::max(estimate, lapStart_ + settings_.minLap);
+          if (estimate > at || crossing - estimate < settings_.minLap) break;
+          const Passed after(lapPassages_.begin() + std::ptrdiff_t(i), lapPassages_.end());
+          outcome.laps.push_back(countLap(estimate, LapFlag::estimated));
+          if (finished()) {
+            outcome.kind = PassageOutcome::Kind::finished;
+            return outcome;
+          }
+          beginLapWith(after);
+          break;
+        }
+        if (passed > furthest) {
+          furthest = passed;
+          furthestAt = at;
+        }
+      }
+    }
     // The pilot reached the end of the lap and the line was read: measured closing sectors.
     if (lastGate_ >= settings_.gateCount - 1)
       for (const auto& [passed, at] : lapGates_) closingSectors_[passed].push_back(crossing - at);
-    outcome.laps.push_back(countLap(crossing, LapFlag::none));
+    // Lap 1 from a holeshot read with nothing before it, later after the start than a quarter
+    // more than a mean sector of this lap (the start lies behind the line, nearer than a gate
+    // is to the next): a crossing before it may have gone unread.
+    LapFlag flag = LapFlag::none;
+    if (counted_ == 0 && outcome.laps.empty() && holeshotFirstSeen_ &&
+        lapStart_ * 4 * std::max(1, settings_.gateCount) > (crossing - lapStart_) * 5)
+      flag = LapFlag::lateHoleshot;
+    outcome.laps.push_back(countLap(crossing, flag));
     outcome.kind = finished() ? PassageOutcome::Kind::finished : PassageOutcome::Kind::lap;
     return outcome;
   }
 
   // An intermediate gate.
   outcome.kind = PassageOutcome::Kind::gate;
+  // Back at the first gates of the lap after reaching the last ones: the pilot went round and
+  // the start/finish marker was missed. (A gate seen again mid-lap, e.g. across the track, is
+  // no new lap.)
+  bool wrapped =
+      *gate < lastGate_ && *gate <= kFirstGatesOfALap && lastGate_ >= settings_.gateCount - 1;
   if (!holeshot_) {
-    // On the course without a holeshot read: the lap began at the start.
-    holeshot_ = nanoseconds(0);
-    lapStart_ = nanoseconds(0);
-    lapStartMeasured_ = false;
-    records_.push_back(LapRecord{0, nanoseconds(0), nanoseconds(0), LapFlag::estimated});
-    outcome.laps.push_back(records_.back());
+    // No line read since the start: the missed crossing is the first one, weighed as a read one
+    // would be (nothing is known of the pilot's sectors yet, so it lies halfway).
+    if (wrapped) {
+      const nanoseconds lastAt = lapGates_.at(lastGate_);
+      startAt(lastAt + (crossing - lastAt) / 2, LapFlag::estimated, outcome);
+      if (finished()) {
+        outcome.kind = PassageOutcome::Kind::finished;
+        return outcome;
+      }
+    }
   } else {
-    // Back at the first gates of the lap after reaching the last ones: the pilot went round and
-    // the start/finish marker was missed. (A gate seen again mid-lap, e.g. across the track, is
-    // no new lap.) The missed crossing lies between the last gate of the lap and this one; the
-    // pilot's own sector times place it, when known.
-    bool wrapped =
-        *gate < lastGate_ && *gate <= kFirstGatesOfALap && lastGate_ >= settings_.gateCount - 1;
     // Half as long again as the pilot's usual lap after the lap began, a gate no further than
     // the lap's furthest one means the same: the line and the gates around it were all missed.
     if (const auto usual = usualLapTime(); usual && *gate <= lastGate_)
       wrapped = wrapped || crossing - lapStart_ >= *usual * 3 / 2;
     if (wrapped && crossing - lapStart_ >= settings_.minLap) {
-      // The sector from the lap's last gate to the line is short and flown the same way every
-      // lap; the one from the line to the next gate is longer and takes circle-backs and slow
-      // restarts. So the first places the crossing best, the second when the first is unknown.
       const auto last = lapGates_.find(lastGate_);
       const nanoseconds lastAt = last != lapGates_.end() ? last->second : lapStart_;
-      nanoseconds estimate = lastAt + (crossing - lastAt) / 2;
-      if (const auto closing = median(closingSectors_, lastGate_))
-        estimate = std::clamp(lastAt + *closing, lastAt, crossing);
-      else if (const auto sector = median(sectors_, *gate))
-        estimate = std::clamp(crossing - *sector, lastAt, crossing);
+      nanoseconds estimate = missedCrossing(lastGate_, lastAt, *gate, crossing);
       if (estimate - lapStart_ < settings_.minLap) estimate = lapStart_ + settings_.minLap;
       if (estimate <= crossing) {
         outcome.laps.push_back(countLap(estimate, LapFlag::estimated));
@@ -136,8 +218,6 @@ PassageOutcome LapCounter::onPassage(const QString& label, nanoseconds crossing)
       }
     }
   }
-  if (lapStartMeasured_ && *gate > lastGate_) sectors_[*gate].push_back(crossing - lapStart_);
-  if (*gate > lastGate_) lastGate_ = *gate;
-  lapGates_.try_emplace(*gate, crossing);
+  notePassage(*gate, crossing);
   return outcome;
 }

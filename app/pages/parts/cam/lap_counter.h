@@ -13,9 +13,14 @@ enum class LapFlag {
   shortLap,
   /// The start/finish marker was missed; the crossing is estimated from the pilot's sector times.
   estimated,
+  /// Lap 1 after a holeshot read later after the start than a quarter more than the pilot's mean
+  /// sector of that lap, with no gate seen before it: an earlier, unread crossing (a circle-back
+  /// through the line after the start) may make lap 1 short. Counted; for the race director to
+  /// check.
+  lateHoleshot,
 };
 
-/// "", "short" or "estimated", as the race record and the tools write it.
+/// "", "short", "estimated" or "late holeshot", as the race record and the tools write it.
 QString lapFlagText(LapFlag flag);
 
 /// One lap as the race record keeps it. Lap 0 is the holeshot (the first start/finish passage
@@ -51,14 +56,23 @@ struct PassageOutcome {
 ///
 /// A lap is counted only at a passage of the start/finish gate ("1") and timed at its crossing:
 /// the first one after the start is the holeshot (lap 0), each later one ends a lap whose time is
-/// the difference of the crossings. A start/finish passage sooner than `minLap` after the lap
-/// began is recorded with the flag "short" and not counted. When the start/finish marker is
-/// missed but the pilot's next-lap gates are seen (one of the first gates again after the last
-/// gates of the lap, or, half as long again as the pilot's usual lap after the lap began, any
-/// gate no further than the lap's furthest), the lap is counted with a crossing estimated from
-/// the pilot's earlier sector times (from the lap's last gate to the line, else from the line to
-/// that gate) and flagged "estimated". A lap never flown (a crash after the last gate) is never
-/// counted; every passage is counted at most once. After the lap target, passages are ignored.
+/// the difference of the crossings. Gates passed before the first start/finish passage are
+/// weighed there: the first of them, stepped back to the line by the mean sector from it to this
+/// passage, puts the line after the start (half a sector of slack) when the holeshot was crossed
+/// unread before them; it is placed there, flagged "estimated", and this passage ends lap 1.
+/// Otherwise the pilot was already on the course when the race started (a practice flown into
+/// the start) and this passage is the holeshot. A start/finish passage sooner than
+/// `minLap` after the lap began is recorded with the flag "short" and not counted. When the
+/// start/finish marker is missed but the pilot's next-lap gates are seen (one of the first gates
+/// again after the last gates of the lap, or, half as long again as the pilot's usual lap after
+/// the lap began, any gate no further than the lap's furthest), the lap is counted with a crossing
+/// estimated from the pilot's earlier sector times (from the lap's last gate to the line, else
+/// from the line to that gate) and flagged "estimated"; a lap read at the line that is half as
+/// long again as usual and went round (a gate passed again after gates further on) is split the
+/// same way. A lap never flown (a crash after the last gate) is never counted; every passage is
+/// counted at most once. After the lap target, passages are ignored. Lap 1 after a holeshot read
+/// with no gate before it, later after the start than a quarter more than the pilot's mean sector
+/// of lap 1, is counted and flagged "late holeshot".
 class LapCounter {
  public:
   struct Settings {
@@ -83,7 +97,17 @@ class LapCounter {
   void setLapTarget(int target) { settings_.lapTarget = target; }
 
  private:
+  using Passed = std::vector<std::pair<int, std::chrono::nanoseconds>>;
   LapRecord countLap(std::chrono::nanoseconds crossing, LapFlag flag);
+  // The first start/finish crossing (read, or estimated from a wrap) when no holeshot was read.
+  void startAt(std::chrono::nanoseconds crossing, LapFlag flag, PassageOutcome& outcome);
+  // Where a start/finish crossing missed between the lap's passage `before` (its furthest gate
+  // `furthest`) and a passage of `gate` at `after` lies, by the pilot's sector times.
+  std::chrono::nanoseconds missedCrossing(int furthest, std::chrono::nanoseconds before, int gate,
+                                          std::chrono::nanoseconds after) const;
+  // The current lap's gate state rebuilt from `passed` (the gates after a missed crossing).
+  void beginLapWith(const Passed& passed);
+  void notePassage(int gate, std::chrono::nanoseconds crossing);
   using SectorTimes = std::map<int, std::vector<std::chrono::nanoseconds>>;
   static std::optional<std::chrono::nanoseconds> median(const SectorTimes& sectors, int gate);
   // The median time of the laps that ended at a read start/finish crossing.
@@ -95,6 +119,9 @@ class LapCounter {
   int lastGate_ = 0;  // highest gate passed in the current lap (1 right after start/finish)
   // The intermediate gates passed in the current lap, each at its first passage.
   std::map<int, std::chrono::nanoseconds> lapGates_;
+  // Every intermediate passage of the current lap (before the holeshot: since the start), in
+  // order.
+  Passed lapPassages_;
   int counted_ = 0;
   std::vector<LapRecord> records_;
   // Per gate, the times from the start/finish crossing to it in laps with a measured start.
@@ -103,4 +130,6 @@ class LapCounter {
   // that reached their last gates and ended at a read crossing.
   SectorTimes closingSectors_;
   bool lapStartMeasured_ = false;
+  // The holeshot was read at the line with no gate seen since the start.
+  bool holeshotFirstSeen_ = false;
 };
