@@ -15,6 +15,14 @@
 // Options: --seconds N (default 10), --smoke (2 s, for CI), --synthetic (the synthetic cameras
 // instead of recordings), --no-overlay, --full-repaint (the canvas repaints in full, as before
 // the camera page painted only what changed).
+//
+// --replay-cost measures the capture threads' share alone: one such recording of N seconds played
+// through a replay camera on a manual clock as fast as it decodes, each frame fitted to the 640 x
+// 480 B, G, R frame as the camera manager fits it, on this one thread. Prints
+//   replay_frames               frames played (all of the recording's)
+//   replay_cpu_ms_per_frame     CPU time of decoding, conversion and fitting per frame, which
+//                               other load on the machine hardly changes
+//   replay_mean_centre_byte     the mean of the fitted frames' centre bytes (the frames were made)
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -39,6 +47,7 @@
 #include "app/pages/parts/cam/lap_counted_event.h"
 #include "app/untils/my_consts.h"
 #include "camhive/plugin/camhive_plugin.h"
+#include "camhive/plugin/frame_fitter.h"
 #include "camhive/plugin/replay/replay_backend.h"
 #include "camhive/plugin/virtual/synthetic_backend.h"
 #include "engine/channel/messenger.h"
@@ -101,6 +110,55 @@ void runFor(engine::Scheduler& scheduler, engine::Millis ms) {
   loop.exec();
 }
 
+// The capture path of one replay camera (decoding, conversion, fitting) per frame.
+int replayCost(int seconds) {
+  QTemporaryDir dir;
+  camhive::SyntheticOptions options;
+  options.analogNoise = true;
+  options.motionBlur = true;
+  const std::string file = dir.filePath(QStringLiteral("flight.mp4")).toStdString();
+  const FlightRecording recording = recordSyntheticFlight(file, options, 0, seconds);
+  if (!recording.error.empty()) {
+    std::fprintf(stderr, "%s\n", recording.error.c_str());
+    return 1;
+  }
+  camhive::ReplayOptions replay;
+  replay.files = {file};
+  replay.manualClock = true;
+  replay.log = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
+  camhive::ReplayBackend backend(replay);
+  std::string error;
+  const std::unique_ptr<camhive::CaptureDevice> device = backend.open(0, error);
+  camhive::FrameFitter fitter;
+  long long frames = 0, brightness = 0;
+  const bool started = device && device->start(
+                                     [&](const camhive::BgraImage& image) {
+                                       const auto fitted = fitter.fit(image);
+                                       brightness += (*fitted)[fitted->size() / 2];
+                                       ++frames;
+                                     },
+                                     error);
+  if (!started) {
+    std::fprintf(stderr, "cannot play the recording: %s\n", error.c_str());
+    return 1;
+  }
+  const double cpu0 = threadCpuSeconds();
+  while (backend.step(0)) {
+  }
+  const double cpu = threadCpuSeconds() - cpu0;
+  device->stop();
+  std::printf("replay_frames=%lld\n", frames);
+  std::printf("replay_cpu_ms_per_frame=%.3f\n", frames > 0 ? 1000.0 * cpu / double(frames) : 0.0);
+  std::printf("replay_mean_centre_byte=%.1f\n",
+              frames > 0 ? double(brightness) / double(frames) : 0.0);
+  if (frames != recording.frames) {
+    std::fprintf(stderr, "played %lld of the recording's %lld frames\n", frames,
+                 static_cast<long long>(recording.frames));
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,6 +172,7 @@ int main(int argc, char** argv) {
   const bool synthetic = args.contains("--synthetic");
   const bool overlay = !args.contains("--no-overlay");
   const bool fullRepaint = args.contains("--full-repaint");
+  if (args.contains("--replay-cost")) return replayCost(seconds);
 
   engine::QtScheduler scheduler;
   engine::channel::Messenger messenger(scheduler);
