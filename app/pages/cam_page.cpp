@@ -19,6 +19,7 @@
 #include "app/pages/parts/cam/race_control.h"
 #include "app/state/app_context.h"
 #include "app/ui/asset_image.h"
+#include "app/ui/view_kit.h"
 #include "app/untils/my_consts.h"
 #include "app/untils/network_img.h"
 #include "engine/core/log.h"
@@ -197,9 +198,10 @@ void CamPage::build() {
   backdrop_ = new Backdrop(this);
   column_ = new QGraphicsRectItem(this);
   static_cast<QGraphicsRectItem*>(column_)->setPen(Qt::NoPen);
+  const app::ViewKit kit = app::ViewKit::of(context_);
   for (std::size_t i = 0; i < userVos_.size(); ++i)
-    cameras_.push_back(new CameraFrameMulti(scope().scheduler(), int(i), userVos_[i], visionPool_,
-                                            column_, clock_));
+    cameras_.push_back(
+        new CameraFrameMulti(kit, int(i), userVos_[i], visionPool_, column_, clock_));
   for (CameraFrameMulti* view : cameras_) view->setOverlayShown(overlayShown_);
 
   const auto& title = DataModel::titleVo();
@@ -210,7 +212,7 @@ void CamPage::build() {
                             true, column_));
   leftPanels_.push_back(new CamContentFactory(
       kPicturePanel, std::nullopt,
-      new NetwordImg(title ? title->image : QString(),
+      new NetwordImg(kit, title ? title->image : QString(),
                      QSizeF(kPicturePanel.width() - 40, kPicturePanel.height())),
       true, column_));
   leftPanels_.push_back(new CamContentFactory(
@@ -218,7 +220,7 @@ void CamPage::build() {
       new CompetitionInfo(title, QSizeF(kTextPanel.width() - 40, kTextPanel.height())), true,
       column_));
 
-  track_ = new CamTrackNew(scope().scheduler(), userVos_);
+  track_ = new CamTrackNew(kit, userVos_);
   track_->setScale(kTrackScale);
   trackPanel_ = new CamContentFactory(kTrackPanel, 0.0, track_, false, column_);
   control_ = new CamControl(context_, userVos_, clock_);

@@ -11,6 +11,7 @@
 #include "app/ui/asset_image.h"
 #include "app/ui/fitted_background.h"
 #include "app/ui/tap_area.h"
+#include "app/ui/view_kit.h"
 #include "app/untils/my_consts.h"
 #include "engine/core/log.h"
 
@@ -27,7 +28,8 @@ CompetitionDetailPage::CompetitionDetailPage(app::AppContext& context, int group
       picture.size(), [this] { onTap(); }, this);
   backgroundTap_->setFlag(ItemHasNoContents);
 
-  swiper_ = new TitleCardSwiper(context.scheduler(), this);
+  const app::ViewKit kit = app::ViewKit::of(context);
+  swiper_ = new TitleCardSwiper(kit, this);
   videoChannel_ = new VideoChannel(this);
 
   rowTap_ = new TapArea(
@@ -46,7 +48,7 @@ CompetitionDetailPage::CompetitionDetailPage(app::AppContext& context, int group
 
   rebuild();
   for (std::size_t i = 0; i < members_.size(); ++i)
-    cards_.push_back(new BigUserRect(int(i), groupCode_, participants_[i], rowTap_));
+    cards_.push_back(new BigUserRect(kit, int(i), groupCode_, participants_[i], rowTap_));
   placeCards();
 }
 

@@ -28,9 +28,10 @@ constexpr double kBoard01ChannelRight = 56;
 CompetitionPage01::CompetitionPage01(app::AppContext& context, QGraphicsItem* parent)
     : QGraphicsObject(parent),
       controller_(MainPageController::of(context)),
+      kit_(app::ViewKit::of(context)),
       scope_(context.scheduler()),
       background_(new FittedBackground(kBackground, this)),
-      swiper_(new TitleCardSwiper(context.scheduler(), this)),
+      swiper_(new TitleCardSwiper(kit_, this)),
       videoChannel_(new VideoChannel(this)),
       bottomBar_(new MainPageBottomBar(context, this)) {
   setAcceptedMouseButtons(Qt::LeftButton);
@@ -127,7 +128,7 @@ void CompetitionPage01::redraw() {
   const QSizeF size = cellSize();
   for (int cell = 0; cell < kRows; ++cell) {
     delete rows_[std::size_t(cell)];
-    auto* row = new AllUserShowLine(scope_.scheduler(), cell, size, this);
+    auto* row = new AllUserShowLine(kit_, cell, size, this);
     rows_[std::size_t(cell)] = row;
   }
   placeGrid();

@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 
+#include "app/ui/view_kit.h"
 #include "engine/core/handle.h"
 #include "engine/core/scope.h"
 
@@ -84,6 +85,7 @@ class CompetitionPage01 : public QGraphicsObject {
   double gridTop() const;
 
   std::shared_ptr<MainPageController> controller_;
+  app::ViewKit kit_;
   engine::Scope scope_;
   engine::Handle pageTimer_, fetchTimer_, bottomBarTap_;
   QSizeF viewSize_{1920, 1080};

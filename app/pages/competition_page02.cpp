@@ -13,6 +13,7 @@
 #include "app/state/app_context.h"
 #include "app/ui/asset_image.h"
 #include "app/ui/fitted_background.h"
+#include "app/ui/view_kit.h"
 #include "app/untils/my_consts.h"
 #include "engine/core/log.h"
 
@@ -27,13 +28,13 @@ CompetitionPage02::CompetitionPage02(app::AppContext& context)
     : Page(context.scheduler()),
       controller_(MainPageController::of(context)),
       background_(new FittedBackground(kBackground, this)),
-      swiper_(new TitleCardSwiper(context.scheduler(), this)),
+      swiper_(new TitleCardSwiper(app::ViewKit::of(context), this)),
       bottomBar_(new MainPageBottomBar(context, this)) {
   setAcceptedMouseButtons(Qt::LeftButton);
   bottomBar_->setBoardTap([this] { onBoardTap(); });
   bottomBar_->setZValue(1);
   for (int i = 0; i < kRows; ++i)
-    rows_[std::size_t(i)] = new TopUserShowLine(context.scheduler(), i, cellSize(), this);
+    rows_[std::size_t(i)] = new TopUserShowLine(app::ViewKit::of(context), i, cellSize(), this);
 }
 
 CompetitionPage02::~CompetitionPage02() = default;

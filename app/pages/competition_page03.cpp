@@ -11,6 +11,7 @@
 #include "app/pages/parts/video_channel.h"
 #include "app/ui/fitted_background.h"
 #include "app/ui/tap_area.h"
+#include "app/ui/view_kit.h"
 #include "app/untils/my_consts.h"
 #include "engine/core/log.h"
 
@@ -37,8 +38,9 @@ CompetitionPage03::CompetitionPage03(app::AppContext& context) : Page(context.sc
       QSizeF(1920, 1080), [this] { onBoardTap(); }, this);
   boardTap_->setFlag(ItemHasNoContents);
 
-  bracket_ =
-      new MatchBracket([this](const MatchBracket::GroupArea& area) { onGroupTap(area); }, this);
+  bracket_ = new MatchBracket(
+      app::ViewKit::of(context), [this](const MatchBracket::GroupArea& area) { onGroupTap(area); },
+      this);
   videoChannel_ = new VideoChannel(bracket_);
   videoChannel_->setPos(790, 10);
 

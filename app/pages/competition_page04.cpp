@@ -12,6 +12,7 @@
 #include "app/ui/asset_image.h"
 #include "app/ui/fitted_background.h"
 #include "app/ui/tap_area.h"
+#include "app/ui/view_kit.h"
 #include "app/untils/my_consts.h"
 
 namespace {
@@ -28,7 +29,8 @@ CompetitionPage04::CompetitionPage04(app::AppContext& context) : Page(context.sc
       background_->pictureRect().size(), [this] { onTap(); }, this);
   backgroundTap_->setFlag(ItemHasNoContents);
 
-  swiper_ = new TitleCardSwiper(context.scheduler(), this);
+  const app::ViewKit kit = app::ViewKit::of(context);
+  swiper_ = new TitleCardSwiper(kit, this);
   videoChannel_ = new VideoChannel(this);
 
   // The podium row: the SS pairs on the sides, the final's podium in the middle, all standing on
@@ -43,7 +45,7 @@ CompetitionPage04::CompetitionPage04(app::AppContext& context) : Page(context.sc
   const double pairTop =
       sideTop + (kPodiumSideHeight - 2 * SmallTopOne::kHeight - kPodiumSmallGap) / 2;
   for (int i = 0; i < 4; ++i) {
-    small_[i] = new SmallTopOne(i, podium_);
+    small_[i] = new SmallTopOne(kit, i, podium_);
     const double left = i < 2 ? 0 : kPodiumSideWidth + kPodiumMiddleWidth + kPodiumRightShift;
     small_[i]->setPos(left, pairTop + (i % 2) * (SmallTopOne::kHeight + kPodiumSmallGap));
   }
@@ -56,7 +58,7 @@ CompetitionPage04::CompetitionPage04(app::AppContext& context) : Page(context.sc
     picture->setScale(scale);
     picture->setPos(kPodiumSideWidth, kPodiumMiddleHeight - podiumPicture.height() * scale);
   }
-  for (int i = 0; i < 3; ++i) big_[i] = new BigTopOne(i, podium_);
+  for (int i = 0; i < 3; ++i) big_[i] = new BigTopOne(kit, i, podium_);
   big_[0]->setPos(kPodiumSideWidth + (kPodiumMiddleWidth - BigTopOne::kWidth) / 2, 170);
   big_[1]->setPos(kPodiumSideWidth + 20, 345);
   big_[2]->setPos(kPodiumSideWidth + kPodiumMiddleWidth - 20 - BigTopOne::kWidth, 470);

@@ -87,7 +87,8 @@ ScanPage::ScanPage(app::AppContext& context, ScannerFactory factory)
     };
   }
   setAcceptedMouseButtons(Qt::LeftButton);
-  spinner_ = new Spinner(kSpinnerSize, QColor::fromRgba(kSpinnerColor), kSpinnerStroke, this);
+  spinner_ = new Spinner(context.scheduler(), kSpinnerSize, QColor::fromRgba(kSpinnerColor),
+                         kSpinnerStroke, this);
   spinner_->setAcceptedMouseButtons(Qt::NoButton);
   spinner_->setVisible(false);
   spinner_->setZValue(2);
@@ -242,7 +243,7 @@ void ScanPage::getDataBack(bool ok) {
 
 void ScanPage::showWrongCard() {
   const quint64 generation = lockGeneration_;
-  auto* card = new ToastFactory(kWrongCard, kWrongCardButton,
+  auto* card = new ToastFactory(scope().scheduler(), kWrongCard, kWrongCardButton,
                                 scope().guard([this, generation] { releaseLock(generation); }));
   // Closing the card by its barrier must not leave the page deaf: the lock goes with the card.
   QObject::connect(card, &QObject::destroyed, this,

@@ -39,9 +39,11 @@ class UserQrcodeLoginPage::QrBox : public QGraphicsItem {
  public:
   static constexpr double kSpinnerSize = 40;
 
-  explicit QrBox(QGraphicsItem* parent)
+  QrBox(const app::ViewKit& kit, QGraphicsItem* parent)
       : QGraphicsItem(parent),
-        spinner_(new Spinner(kSpinnerSize, QColor::fromRgba(kSpinnerColor), 4, this)) {
+        kit_(kit),
+        spinner_(
+            new Spinner(kit.scheduler, kSpinnerSize, QColor::fromRgba(kSpinnerColor), 4, this)) {
     spinner_->setPos((kBoxSize - kSpinnerSize) / 2, (kBoxSize - kSpinnerSize) / 2);
   }
 
@@ -53,7 +55,7 @@ class UserQrcodeLoginPage::QrBox : public QGraphicsItem {
     }
     // Parented after construction: a picture learns it entered the scene only once it is
     // fully built.
-    image_ = new NetwordImg(url, QSizeF(kBoxSize, kBoxSize));
+    image_ = new NetwordImg(kit_, url, QSizeF(kBoxSize, kBoxSize));
     // A QR code must never be cropped: the whole picture fits the box.
     image_->setFit(NetwordImg::Fit::Contain);
     image_->setParentItem(this);
@@ -71,6 +73,7 @@ class UserQrcodeLoginPage::QrBox : public QGraphicsItem {
   }
 
  private:
+  app::ViewKit kit_;
   Spinner* spinner_;
   NetwordImg* image_ = nullptr;
 };
@@ -79,7 +82,7 @@ class UserQrcodeLoginPage::QrBox : public QGraphicsItem {
 
 UserQrcodeLoginPage::UserQrcodeLoginPage(app::AppContext& context) : Page(context.scheduler()) {
   backdrop_ = new LoginBackdrop(true, context.settings().ownershipNotice, this);
-  box_ = new QrBox(this);
+  box_ = new QrBox(app::ViewKit::of(context), this);
 }
 
 UserQrcodeLoginPage::~UserQrcodeLoginPage() = default;
@@ -120,7 +123,8 @@ void UserQrcodeLoginPage::_getGPLogin() {
           getQrcode();
           return;
         }
-        MyConsts::showDialog(new ToastFactory(kNoPermission, kNoPermissionButton, {}));
+        MyConsts::showDialog(
+            new ToastFactory(scope().scheduler(), kNoPermission, kNoPermissionButton, {}));
       }));
 }
 

@@ -3,14 +3,13 @@
 #include <QPainter>
 #include <cmath>
 
-#include "app/state/app_context.h"
-
-Spinner::Spinner(double diameter, QColor color, double strokeWidth, QGraphicsItem* parent)
+Spinner::Spinner(engine::Scheduler& scheduler, double diameter, QColor color, double strokeWidth,
+                 QGraphicsItem* parent)
     : QGraphicsObject(parent),
       diameter_(diameter),
       color_(color),
       strokeWidth_(strokeWidth),
-      scope_(app::AppContext::current().scheduler()) {}
+      scope_(scheduler) {}
 
 std::pair<double, double> Spinner::arcAt(engine::Millis now) {
   const double ms = double(now.count());

@@ -11,7 +11,8 @@ class Spinner : public QGraphicsObject {
  public:
   static constexpr engine::Millis kFrame{33};
 
-  Spinner(double diameter, QColor color, double strokeWidth = 4, QGraphicsItem* parent = nullptr);
+  Spinner(engine::Scheduler& scheduler, double diameter, QColor color, double strokeWidth = 4,
+          QGraphicsItem* parent = nullptr);
 
   /// Start angle (degrees) and sweep (degrees) of the arc at scheduler time `now`.
   static std::pair<double, double> arcAt(engine::Millis now);

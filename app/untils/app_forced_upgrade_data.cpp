@@ -89,8 +89,8 @@ void AppForcedUpgradeData::onConfig(const QJsonObject& config, bool contextOpen)
   if (!comparisonVersion() || !contextOpen) return;
 
   auto* card = new ToastUpgradeFactory(
-      kMessage, QStringLiteral("立即更新"), QStringLiteral("取消"), [] { startUpdate(); }, [] {},
-      isForcedUpgrade());
+      app::AppContext::current().scheduler(), kMessage, QStringLiteral("立即更新"),
+      QStringLiteral("取消"), [] { startUpdate(); }, [] {}, isForcedUpgrade());
   state().dialog = card;
   MyConsts::showDialog(card, !isForcedUpgrade());
 }

@@ -55,10 +55,10 @@ class Plate : public QGraphicsItem {
 
 }  // namespace
 
-BigPurpleBtn::BigPurpleBtn(QString label, double width, double height, std::function<void()> onTap,
-                           QGraphicsItem* parent)
+BigPurpleBtn::BigPurpleBtn(engine::Scheduler& scheduler, QString label, double width, double height,
+                           std::function<void()> onTap, QGraphicsItem* parent)
     : QGraphicsObject(parent), label_(std::move(label)), width_(width), height_(height) {
-  factory_ = new CardScaleFactory(QSizeF(width, height), std::move(onTap), this);
+  factory_ = new CardScaleFactory(scheduler, QSizeF(width, height), std::move(onTap), this);
   factory_->setChild(new Plate(label_, width, height));
 }
 

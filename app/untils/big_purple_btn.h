@@ -4,6 +4,10 @@
 #include <QString>
 #include <functional>
 
+namespace engine {
+class Scheduler;
+}  // namespace engine
+
 class CardScaleFactory;
 
 /// The slanted purple action button: a parallelogram plate with a centred white label that
@@ -16,8 +20,8 @@ class BigPurpleBtn : public QGraphicsObject {
   static constexpr double kSkew = -0.4;
 
   /// A button of `width` × `height` design units; `onTap` runs on a tap.
-  BigPurpleBtn(QString label, double width, double height, std::function<void()> onTap,
-               QGraphicsItem* parent = nullptr);
+  BigPurpleBtn(engine::Scheduler& scheduler, QString label, double width, double height,
+               std::function<void()> onTap, QGraphicsItem* parent = nullptr);
 
   const QString& label() const { return label_; }
   /// The press-and-tap wrapper around the plate.

@@ -3,14 +3,12 @@
 #include <QGraphicsSceneMouseEvent>
 #include <cmath>
 
-#include "app/state/app_context.h"
-
-CardScaleFactory::CardScaleFactory(QSizeF size, std::function<void()> onTap, QGraphicsItem* parent)
+CardScaleFactory::CardScaleFactory(engine::Scheduler& scheduler, QSizeF size,
+                                   std::function<void()> onTap, QGraphicsItem* parent)
     : QGraphicsObject(parent),
       size_(size),
       onTap_(std::move(onTap)),
-      controller_(std::make_unique<engine::AnimationController>(
-          app::AppContext::current().scheduler(), kDuration, kDuration)) {
+      controller_(std::make_unique<engine::AnimationController>(scheduler, kDuration, kDuration)) {
   setAcceptedMouseButtons(Qt::LeftButton);
   controller_->setCurve(engine::curves::ease());
   controller_->setReverseCurve(engine::curves::ease().flipped());

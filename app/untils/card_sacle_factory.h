@@ -19,7 +19,8 @@ class CardScaleFactory : public QGraphicsObject {
   static constexpr engine::Millis kDuration{300};
 
   /// An area of `size` design units; `onTap` runs on a release that counts as a tap.
-  CardScaleFactory(QSizeF size, std::function<void()> onTap, QGraphicsItem* parent = nullptr);
+  CardScaleFactory(engine::Scheduler& scheduler, QSizeF size, std::function<void()> onTap,
+                   QGraphicsItem* parent = nullptr);
   ~CardScaleFactory() override;
 
   /// Makes `child` (owned from now on) the scaled content, placed at the area's origin.

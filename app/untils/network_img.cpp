@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "app/state/app_context.h"
 #include "app/ui/asset_image.h"
 #include "app/ui/cover_image.h"
 #include "app/ui/spinner.h"
@@ -14,10 +13,10 @@ namespace {
 const QColor kSpinnerColour = QColor(0xFFD0D0D0);
 }  // namespace
 
-NetwordImg::NetwordImg(QString url, QSizeF size, QGraphicsItem* parent)
-    : QGraphicsObject(parent), url_(std::move(url)), size_(size) {
+NetwordImg::NetwordImg(const app::ViewKit& kit, QString url, QSizeF size, QGraphicsItem* parent)
+    : QGraphicsObject(parent), url_(std::move(url)), size_(size), loader_(kit.images) {
   const double d = std::clamp(std::min(size.width(), size.height()) * 0.4, 10.0, 40.0);
-  spinner_ = new Spinner(d, kSpinnerColour, std::max(2.0, d / 10), this);
+  spinner_ = new Spinner(kit.scheduler, d, kSpinnerColour, std::max(2.0, d / 10), this);
   placeSpinner();
   // Built under a parent that is already in a scene, the item never hears ItemSceneHasChanged:
   // the base class joined the scene before this class existed.
@@ -68,7 +67,6 @@ void NetwordImg::start() {
     show(State::Failed, {});
     return;
   }
-  loader_ = app::AppContext::current().imageLoader();
   if (auto image = loader_->cached(url_)) {
     show(State::Loaded, *image);
     return;

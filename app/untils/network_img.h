@@ -5,6 +5,7 @@
 #include <QString>
 #include <memory>
 
+#include "app/ui/view_kit.h"
 #include "engine/core/handle.h"
 
 class Spinner;
@@ -14,8 +15,8 @@ class ImageLoader;
 
 /// A picture from the network in a box: a small light-grey spinner while it loads, the picture
 /// once it arrived, the error picture when it could not be loaded. Pictures come through the
-/// application context's image loader (memory and disk cache), so boards that rebuild every few
-/// seconds show cached pictures at once.
+/// kit's image loader (memory and disk cache), so boards that rebuild every few seconds show
+/// cached pictures at once.
 class NetwordImg : public QGraphicsObject {
   Q_OBJECT
  public:
@@ -26,7 +27,7 @@ class NetwordImg : public QGraphicsObject {
 
   /// A box of `size` design units showing the picture at `url`. Loading starts once the item is
   /// in a scene (at once when `parent` already is).
-  NetwordImg(QString url, QSizeF size, QGraphicsItem* parent = nullptr);
+  NetwordImg(const app::ViewKit& kit, QString url, QSizeF size, QGraphicsItem* parent = nullptr);
   ~NetwordImg() override;
 
   /// Shows another picture (nothing happens when `url` is the current one).
@@ -37,6 +38,8 @@ class NetwordImg : public QGraphicsObject {
   State state() const { return state_; }
   const QImage& image() const { return image_; }
   bool spinnerShown() const;
+  /// The loader the picture comes through.
+  const std::shared_ptr<engine::ImageLoader>& loader() const { return loader_; }
 
   QRectF boundingRect() const override { return QRectF(QPointF(0, 0), size_); }
   void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override;

@@ -16,8 +16,8 @@ constexpr double kButtonHeight = 100;
 constexpr int kTextFlags = Qt::AlignHCenter | Qt::TextWordWrap;
 }  // namespace
 
-ToastFactory::ToastFactory(QString message, QString buttonLabel, std::function<void()> action,
-                           QGraphicsItem* parent)
+ToastFactory::ToastFactory(engine::Scheduler& scheduler, QString message, QString buttonLabel,
+                           std::function<void()> action, QGraphicsItem* parent)
     : QGraphicsObject(parent),
       message_(std::move(message)),
       action_(std::move(action)),
@@ -30,7 +30,8 @@ ToastFactory::ToastFactory(QString message, QString buttonLabel, std::function<v
   const double buttonTop = textRect_.bottom() + kGap;
   size_ = QSizeF(width, buttonTop + kButtonHeight + MyConsts::toastBottomH());
   button_ = new BigPurpleBtn(
-      std::move(buttonLabel), kButtonWidth, kButtonHeight, [this] { onButtonTap(); }, this);
+      scheduler, std::move(buttonLabel), kButtonWidth, kButtonHeight, [this] { onButtonTap(); },
+      this);
   button_->setPos((width - kButtonWidth) / 2, buttonTop);
 }
 

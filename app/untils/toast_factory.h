@@ -5,6 +5,10 @@
 #include <QString>
 #include <functional>
 
+namespace engine {
+class Scheduler;
+}  // namespace engine
+
 class BigPurpleBtn;
 
 /// Dialog card with a message and one purple button. The button closes the dialog and then runs
@@ -14,8 +18,8 @@ class ToastFactory : public QGraphicsObject {
  public:
   static constexpr QRgb kTextColor = 0xFF171717;
 
-  ToastFactory(QString message, QString buttonLabel, std::function<void()> action,
-               QGraphicsItem* parent = nullptr);
+  ToastFactory(engine::Scheduler& scheduler, QString message, QString buttonLabel,
+               std::function<void()> action, QGraphicsItem* parent = nullptr);
 
   const QString& message() const { return message_; }
   BigPurpleBtn& button() const { return *button_; }

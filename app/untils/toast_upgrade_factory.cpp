@@ -6,7 +6,6 @@
 #include <QPainterPath>
 #include <cmath>
 
-#include "app/state/app_context.h"
 #include "app/ui/fonts.h"
 #include "app/untils/big_purple_btn.h"
 #include "app/untils/my_consts.h"
@@ -25,7 +24,8 @@ constexpr engine::Millis kSweepPeriod{1400};
 constexpr engine::Millis kSweepTick{33};
 }  // namespace
 
-ToastUpgradeFactory::ToastUpgradeFactory(QString message, QString updateLabel, QString cancelLabel,
+ToastUpgradeFactory::ToastUpgradeFactory(engine::Scheduler& scheduler, QString message,
+                                         QString updateLabel, QString cancelLabel,
                                          std::function<void()> onUpdate,
                                          std::function<void()> onCancel, bool forced,
                                          QGraphicsItem* parent)
@@ -36,16 +36,18 @@ ToastUpgradeFactory::ToastUpgradeFactory(QString message, QString updateLabel, Q
       forced_(forced),
       messageFont_(appFont("HarmonyOS Sans SC", 32, 700)),
       percentFont_(appFont("AlibabaPuHuiTi Black", 36, 500)),
-      scope_(app::AppContext::current().scheduler()) {
+      scope_(scheduler) {
   const double textWidth = MyConsts::toastWidth() - 2 * kTextMargin;
   messageHeight_ = QFontMetricsF(messageFont_)
                        .boundingRect(QRectF(0, 0, textWidth, 1e5), kMessageFlags, message_)
                        .height();
   update_ = new BigPurpleBtn(
-      std::move(updateLabel), kButtonWidth, kButtonHeight, [this] { onUpdateTap(); }, this);
+      scheduler, std::move(updateLabel), kButtonWidth, kButtonHeight, [this] { onUpdateTap(); },
+      this);
   if (!forced_) {
     cancel_ = new BigPurpleBtn(
-        std::move(cancelLabel), kButtonWidth, kButtonHeight, [this] { onCancelTap(); }, this);
+        scheduler, std::move(cancelLabel), kButtonWidth, kButtonHeight, [this] { onCancelTap(); },
+        this);
   }
   scope_.adopt(MyConsts::appOtaProgress().observe([this](const double& v) { setProgress(v); }));
   setProgress(MyConsts::appOtaProgress().get());
@@ -73,7 +75,8 @@ void ToastUpgradeFactory::showSaved(const QString& path, const QString& sha256) 
   if (!sha256.isEmpty()) savedNote_ += QStringLiteral("\nSHA-256: ") + sha256;
   if (!close_) {
     close_ = new BigPurpleBtn(
-        kCloseLabel, kButtonWidth, kButtonHeight, [] { MyConsts::closeDialog(); }, this);
+        scope_.scheduler(), kCloseLabel, kButtonWidth, kButtonHeight,
+        [] { MyConsts::closeDialog(); }, this);
   }
   sweepTimer_.cancel();
   area_ = Area::Saved;

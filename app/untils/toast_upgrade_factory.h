@@ -29,9 +29,9 @@ class ToastUpgradeFactory : public QGraphicsObject {
   static constexpr double kButtonWidth = 280;
   static constexpr double kButtonHeight = 100;
 
-  ToastUpgradeFactory(QString message, QString updateLabel, QString cancelLabel,
-                      std::function<void()> onUpdate, std::function<void()> onCancel, bool forced,
-                      QGraphicsItem* parent = nullptr);
+  ToastUpgradeFactory(engine::Scheduler& scheduler, QString message, QString updateLabel,
+                      QString cancelLabel, std::function<void()> onUpdate,
+                      std::function<void()> onCancel, bool forced, QGraphicsItem* parent = nullptr);
   ~ToastUpgradeFactory() override;
 
   const QString& message() const { return message_; }

@@ -9,6 +9,7 @@
 
 #include "app/my_app.h"
 #include "app/state/app_context.h"
+#include "app/ui/view_kit.h"
 #include "engine/testing/manual_scheduler.h"
 #include "engine/ui/design_canvas.h"
 #include "engine/ui/dialog_host.h"
@@ -49,6 +50,8 @@ struct AppHarness : WithQtApp {
   }
 
   app::AppContext& context() { return app->context(); }
+  /// What views built by a test take: the context's scheduler and image loader.
+  app::ViewKit kit() { return app::ViewKit::of(context()); }
   QGraphicsScene& scene() { return canvas->designScene(); }
   engine::Navigator& navigator() { return app->navigator(); }
   void advance(int ms) { scheduler.advance(engine::Millis(ms)); }

@@ -121,13 +121,13 @@ class AllUserShowLine::Content : public QGraphicsItem {
   FacePicture picture_;
 };
 
-AllUserShowLine::AllUserShowLine(engine::Scheduler& scheduler, int cell, QSizeF cellSize,
+AllUserShowLine::AllUserShowLine(const app::ViewKit& kit, int cell, QSizeF cellSize,
                                  QGraphicsItem* parent)
     : QGraphicsObject(parent),
       cell_(cell),
       cellSize_(cellSize),
       position_(cell),
-      scope_(scheduler),
+      scope_(kit.scheduler),
       controller_(std::make_unique<engine::AnimationController>(scope_.scheduler(), kDuration)) {
   setAcceptedMouseButtons(Qt::LeftButton);
   controller_->setCurve(engine::curves::easeOutCubic());
@@ -138,7 +138,7 @@ AllUserShowLine::AllUserShowLine(engine::Scheduler& scheduler, int cell, QSizeF 
   // The avatar's picture item (spinner, error picture) clipped to the rounded square.
   auto* box = new RoundedClip(QSizeF(kAllRowAvatar, kAllRowAvatar), kAllRowRadius, content_);
   box->setPos(kAllRowStripLeft, 0);
-  avatar_ = new NetwordImg(QString(), QSizeF(kAllRowAvatar, kAllRowAvatar), box);
+  avatar_ = new NetwordImg(kit, QString(), QSizeF(kAllRowAvatar, kAllRowAvatar), box);
   avatar_->setVisible(false);
   avatarPicture_ = std::make_unique<RowAvatar>(avatar_, [this] { content_->changed(); });
   tick_ = controller_->addListener([this] { applyAnimation(); });

@@ -6,6 +6,7 @@
 #include <QList>
 #include <memory>
 
+#include "app/ui/view_kit.h"
 #include "engine/animation/animation_controller.h"
 #include "engine/core/scope.h"
 
@@ -32,7 +33,7 @@ class AllUserShowLine : public QGraphicsObject {
 
   /// A row for grid cell `cell`, filling a cell of `cellSize` design units. Call open() once it
   /// is placed.
-  AllUserShowLine(engine::Scheduler& scheduler, int cell, QSizeF cellSize,
+  AllUserShowLine(const app::ViewKit& kit, int cell, QSizeF cellSize,
                   QGraphicsItem* parent = nullptr);
   ~AllUserShowLine() override;
 

@@ -29,11 +29,12 @@ constexpr QRgb kCardLavender = 0xFFCEA7FF;
 const QString kCardFigureFont = QStringLiteral("AlibabaPuHuiTi Black");
 }  // namespace
 
-BigUserRect::BigUserRect(int placeIndex, int stageCode, std::shared_ptr<UserVo> participant,
-                         QGraphicsItem* parent)
-    : StaggeredFadeCard(placeIndex, QPointF(kWidth / 2, kHeight / 2), parent),
+BigUserRect::BigUserRect(const app::ViewKit& kit, int placeIndex, int stageCode,
+                         std::shared_ptr<UserVo> participant, QGraphicsItem* parent)
+    : StaggeredFadeCard(kit.scheduler, placeIndex, QPointF(kWidth / 2, kHeight / 2), parent),
+      kit_(kit),
       stageCode_(stageCode),
-      avatar_(new RoundedAvatar(QSizeF(kCardBlockWidth, kCardSquareHeight), 20, this)) {
+      avatar_(new RoundedAvatar(kit, QSizeF(kCardBlockWidth, kCardSquareHeight), 20, this)) {
   avatar_->setPos((kWidth - kCardBlockWidth) / 2, kCardBlockTop);
   setParticipant(std::move(participant));
   engine::logLine("BigUserRect", participant_
@@ -66,7 +67,7 @@ void BigUserRect::setParticipant(std::shared_ptr<UserVo> participant) {
     entryPicture_ = nullptr;
   } else if (!entryPicture_) {
     entryPicture_ =
-        new NetwordImg(participant_->pic, QSizeF(kCardEntryWidth, kCardEntryWidth), this);
+        new NetwordImg(kit_, participant_->pic, QSizeF(kCardEntryWidth, kCardEntryWidth), this);
     entryPicture_->setFit(NetwordImg::Fit::Contain);
     entryPicture_->setPos((kWidth - kCardEntryWidth) / 2,
                           kCardBlockTop + kCardBlockHeight - kCardEntryWidth);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/pages/parts/staggered_fade_card.h"
+#include "app/ui/view_kit.h"
 
 class NetwordImg;
 class RoundedAvatar;
@@ -23,8 +24,8 @@ class BigUserRect : public StaggeredFadeCard {
   static inline const QString kMinutes = QStringLiteral("MIN");
   static inline const QString kNobody = QStringLiteral("-");
 
-  BigUserRect(int placeIndex, int stageCode, std::shared_ptr<UserVo> participant,
-              QGraphicsItem* parent = nullptr);
+  BigUserRect(const app::ViewKit& kit, int placeIndex, int stageCode,
+              std::shared_ptr<UserVo> participant, QGraphicsItem* parent = nullptr);
 
   /// Whether `user` goes on to the next stage: on the first stage (code 0) when the first of its
   /// contests is set, on any other code when `isJin` is true; nobody never does.
@@ -56,6 +57,7 @@ class BigUserRect : public StaggeredFadeCard {
  private:
   void paintFlightRow(QPainter& p, double top) const;
 
+  app::ViewKit kit_;
   int stageCode_;
   std::shared_ptr<UserVo> participant_;
   RoundedAvatar* avatar_;

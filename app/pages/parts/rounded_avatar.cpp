@@ -2,8 +2,9 @@
 
 #include "app/untils/network_img.h"
 
-RoundedAvatar::RoundedAvatar(QSizeF size, double radius, QGraphicsItem* parent)
-    : RoundedClip(size, radius, parent) {
+RoundedAvatar::RoundedAvatar(const app::ViewKit& kit, QSizeF size, double radius,
+                             QGraphicsItem* parent)
+    : RoundedClip(size, radius, parent), kit_(kit) {
   setGround(QColor::fromRgba(kLightGrey));
 }
 
@@ -17,5 +18,5 @@ void RoundedAvatar::setUrl(const QString& url) {
     picture_->setUrl(url);
     return;
   }
-  picture_ = new NetwordImg(url, size(), this);
+  picture_ = new NetwordImg(kit_, url, size(), this);
 }

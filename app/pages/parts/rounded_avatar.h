@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "app/ui/rounded_clip.h"
+#include "app/ui/view_kit.h"
 
 class NetwordImg;
 
@@ -12,7 +13,8 @@ class RoundedAvatar : public RoundedClip {
  public:
   static constexpr QRgb kLightGrey = 0xFFE3E3E3;
 
-  RoundedAvatar(QSizeF size, double radius, QGraphicsItem* parent = nullptr);
+  RoundedAvatar(const app::ViewKit& kit, QSizeF size, double radius,
+                QGraphicsItem* parent = nullptr);
 
   /// Shows the picture at `url`; an empty `url` shows nothing in the square.
   void setUrl(const QString& url);
@@ -20,5 +22,6 @@ class RoundedAvatar : public RoundedClip {
   NetwordImg* picture() const { return picture_; }
 
  private:
+  app::ViewKit kit_;
   NetwordImg* picture_ = nullptr;
 };

@@ -2,7 +2,6 @@
 
 #include <QPainter>
 
-#include "app/state/app_context.h"
 #include "app/ui/cover_image.h"
 #include "app/ui/rounded_clip.h"
 #include "app/untils/network_img.h"
@@ -23,7 +22,7 @@ void RowAvatar::setUrl(const QString& url) {
   view_->setUrl(url);
   view_->setVisible(!url.isEmpty());
   if (url.isEmpty()) return;
-  auto loader = app::AppContext::current().imageLoader();
+  const std::shared_ptr<engine::ImageLoader>& loader = view_->loader();
   if (auto cached = loader->cached(url)) {
     image_ = *cached;
     view_->setVisible(false);

@@ -1,12 +1,12 @@
 #include "app/pages/parts/staggered_fade_card.h"
 
 #include "app/pages/parts/card_turn.h"
-#include "app/state/app_context.h"
 
-StaggeredFadeCard::StaggeredFadeCard(int placeIndex, QPointF scaleOrigin, QGraphicsItem* parent)
+StaggeredFadeCard::StaggeredFadeCard(engine::Scheduler& scheduler, int placeIndex,
+                                     QPointF scaleOrigin, QGraphicsItem* parent)
     : QGraphicsObject(parent),
       placeIndex_(placeIndex),
-      scope_(app::AppContext::current().scheduler()),
+      scope_(scheduler),
       controller_(std::make_unique<engine::AnimationController>(scope_.scheduler(), kFade)) {
   controller_->setCurve(engine::curves::easeOutCubic());
   controller_->setReverseCurve(engine::curves::easeOutCubic().flipped());

@@ -36,7 +36,8 @@ class StaggeredFadeCard : public QGraphicsObject {
  protected:
   /// A card of place `placeIndex` scaled about `scaleOrigin` (card coordinates). The fade-in is
   /// scheduled at once.
-  StaggeredFadeCard(int placeIndex, QPointF scaleOrigin, QGraphicsItem* parent);
+  StaggeredFadeCard(engine::Scheduler& scheduler, int placeIndex, QPointF scaleOrigin,
+                    QGraphicsItem* parent);
   /// Subscribes the card to `Event`, its board's refresh event.
   template <class Event>
   void listenTo() {

@@ -7,13 +7,13 @@
 
 #include "app/models/data_model.h"
 #include "app/pages/parts/tittle_image.h"
-#include "app/state/app_context.h"
 #include "app/ui/asset_image.h"
 #include "app/ui/cover_image.h"
 
-TitleCardSwiper::TitleCardSwiper(engine::Scheduler& scheduler, QGraphicsItem* parent)
+TitleCardSwiper::TitleCardSwiper(const app::ViewKit& kit, QGraphicsItem* parent)
     : QGraphicsObject(parent),
-      scope_(scheduler),
+      kit_(kit),
+      scope_(kit.scheduler),
       move_(std::make_unique<engine::AnimationController>(scope_.scheduler(), kMove)) {
   setFlag(ItemClipsChildrenToShape);
   move_->setCurve(engine::curves::elasticOut(kElasticPeriod));
@@ -69,7 +69,7 @@ void TitleCardSwiper::syncRecord() {
   if (record == shownRecord_) return;
   shownRecord_ = record;
   delete card_;
-  card_ = record ? new TittleImage(record, this) : nullptr;
+  card_ = record ? new TittleImage(kit_, record, this) : nullptr;
   if (!card_) {
     move_->reset();
     currentPage_ = 0;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/ui/face_picture.h"
+#include "app/ui/view_kit.h"
 #include "engine/animation/animation_controller.h"
 #include "engine/core/scope.h"
 
@@ -29,7 +30,7 @@ class TitleCardSwiper : public QGraphicsObject {
   static constexpr engine::Millis kMove{1000};
   static constexpr double kElasticPeriod = 3.5;
 
-  explicit TitleCardSwiper(engine::Scheduler& scheduler, QGraphicsItem* parent = nullptr);
+  explicit TitleCardSwiper(const app::ViewKit& kit, QGraphicsItem* parent = nullptr);
   ~TitleCardSwiper() override;
 
   /// Pages of the carousel: 1 while no competition is open, 2 once one is.
@@ -57,6 +58,7 @@ class TitleCardSwiper : public QGraphicsObject {
   void syncRecord();
   void placePages();
 
+  app::ViewKit kit_;
   engine::Scope scope_;
   std::unique_ptr<engine::AnimationController> move_;
   std::shared_ptr<const UserTitleVo> shownRecord_;

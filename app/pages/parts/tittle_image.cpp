@@ -20,7 +20,8 @@ constexpr double kLineHeight = 1.2;
 const QString kFamily = QStringLiteral("HarmonyOS Sans SC");
 }  // namespace
 
-TittleImage::TittleImage(std::shared_ptr<const UserTitleVo> record, QGraphicsItem* parent)
+TittleImage::TittleImage(const app::ViewKit& kit, std::shared_ptr<const UserTitleVo> record,
+                         QGraphicsItem* parent)
     : QGraphicsObject(parent),
       record_(std::move(record)),
       nameFont_(appFont(kFamily, 42, 900)),
@@ -33,7 +34,7 @@ TittleImage::TittleImage(std::shared_ptr<const UserTitleVo> record, QGraphicsIte
   const double pictureLeft = tileRect_.right() + kGap;
   const double textLeft = kWidth - kTextWidth;
   picture_ =
-      new NetwordImg(record_->image, QSizeF(textLeft - kGap - pictureLeft, kRowHeight), this);
+      new NetwordImg(kit, record_->image, QSizeF(textLeft - kGap - pictureLeft, kRowHeight), this);
   picture_->setPos(pictureLeft, top);
   nameLines_ = elidedLines(record_->name, nameFont_, kTextWidth, 2);
   textRect_ = QRectF(textLeft, 0, kTextWidth, kHeight);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/ui/face_picture.h"
+#include "app/ui/view_kit.h"
 
 class NetwordImg;
 class UserTitleVo;
@@ -21,7 +22,8 @@ class TittleImage : public QGraphicsObject {
 
   /// A card for `record`, which must not be null (the carousel shows this card only while a
   /// competition is open); a null record throws std::invalid_argument.
-  explicit TittleImage(std::shared_ptr<const UserTitleVo> record, QGraphicsItem* parent = nullptr);
+  TittleImage(const app::ViewKit& kit, std::shared_ptr<const UserTitleVo> record,
+              QGraphicsItem* parent = nullptr);
 
   const UserTitleVo& record() const { return *record_; }
   /// The name as drawn: at most two lines, the second cut with an ellipsis.

@@ -97,13 +97,13 @@ class TopUserShowLine::Back : public QGraphicsItem {
   FacePicture picture_;
 };
 
-TopUserShowLine::TopUserShowLine(engine::Scheduler& scheduler, int index, QSizeF cellSize,
+TopUserShowLine::TopUserShowLine(const app::ViewKit& kit, int index, QSizeF cellSize,
                                  QGraphicsItem* parent)
     : QGraphicsObject(parent),
       index_(index),
       cellSize_(cellSize),
       badgeFont_(appFont(kTopRowFamily, 22, 900)),
-      scope_(scheduler),
+      scope_(kit.scheduler),
       controller_(std::make_unique<engine::AnimationController>(scope_.scheduler(), kDuration)) {
   badgeFont_.setItalic(true);
   controller_->setCurve(engine::curves::easeInOutCubic());
@@ -111,7 +111,7 @@ TopUserShowLine::TopUserShowLine(engine::Scheduler& scheduler, int index, QSizeF
   front_ = new Front(this);
   // The avatar's picture item (spinner, error picture) clipped to the rounded square.
   auto* clip = new RoundedClip(QSizeF(kTopRowAvatar, kTopRowAvatar), kTopRowRadius, front_);
-  avatar_ = new NetwordImg(QString(), QSizeF(kTopRowAvatar, kTopRowAvatar), clip);
+  avatar_ = new NetwordImg(kit, QString(), QSizeF(kTopRowAvatar, kTopRowAvatar), clip);
   avatar_->setVisible(false);
   avatarPicture_ = std::make_unique<RowAvatar>(avatar_, [this] { front_->changed(); });
   card_ = new Line3D(kCardWidth, kRowHeight, kCardDepth, 0, 0, front_, new Back(index_), this);

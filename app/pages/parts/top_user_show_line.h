@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/ui/face_picture.h"
+#include "app/ui/view_kit.h"
 #include "engine/animation/animation_controller.h"
 #include "engine/core/scope.h"
 
@@ -32,7 +33,7 @@ class TopUserShowLine : public QGraphicsObject {
   static constexpr engine::Millis kStagger{60};
   static constexpr engine::Millis kTurnBack{600};
 
-  TopUserShowLine(engine::Scheduler& scheduler, int index, QSizeF cellSize,
+  TopUserShowLine(const app::ViewKit& kit, int index, QSizeF cellSize,
                   QGraphicsItem* parent = nullptr);
   ~TopUserShowLine() override;
 

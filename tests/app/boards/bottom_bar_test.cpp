@@ -136,7 +136,7 @@ TEST_F(BottomBarTest, KeysOneToFourPressTheCurrentScreensButtons) {
 }
 
 TEST_F(BottomBarTest, KeysDoNothingWhileADialogIsOpen) {
-  MyConsts::showDialog(new ToastFactory("message", "ok", [] {}));
+  MyConsts::showDialog(new ToastFactory(h.scheduler, "message", "ok", [] {}));
   h.advance(300);
   pressKey(Qt::Key_2);
   h.scheduler.runPending();

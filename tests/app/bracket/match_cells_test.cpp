@@ -20,7 +20,7 @@ class MatchCellsTest : public BracketFixture {
   /// Owns the cells a test makes; they live in the scene like on the board.
   template <class Cell, class... Args>
   Cell* make(Args&&... args) {
-    auto* cell = new Cell(std::forward<Args>(args)...);
+    auto* cell = new Cell(h.kit(), std::forward<Args>(args)...);
     h.scene().addItem(cell);
     owned_.emplace_back(cell);
     return cell;
@@ -249,7 +249,7 @@ TEST_F(MatchCellsTest, NicknamesStayClearOfTheId) {
                         {"Maximilian-Alexander", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.nickname.toStdString());
-    MatchRowFace face(true);
+    MatchRowFace face(h.kit(), true);
     auto u = user(c.nickname, 1);
     u->uids = "20003";
     u->headerUrl.clear();

@@ -88,8 +88,8 @@ TEST_F(CamControlsTest, ClockRunsPausesResumesResets) {
 // a resume fires TrackMoveEvent(start) and switches detection on, RESTART returns it to "START".
 TEST_F(CamControlsTest, StartStopResumeRestart) {
   RaceControl race(h.scheduler, h.context().eventBus(), h.context().values());
-  CamStartBtn button(race);
-  CamBtn restart(CamBtn::kRestart, race);
+  CamStartBtn button(h.scheduler, race);
+  CamBtn restart(h.scheduler, CamBtn::kRestart, race);
   h.advance(0);
   button.onTap();
   h.advance(0);
@@ -118,7 +118,7 @@ TEST_F(CamControlsTest, StartStopResumeRestart) {
 // Catches FINISH leaving during a started race, or not leaving after RESTART.
 TEST_F(CamControlsTest, FinishOnlyAfterRestart) {
   RaceControl race(h.scheduler, h.context().eventBus(), h.context().values());
-  CamBtn finish(CamBtn::kFinish, race);
+  CamBtn finish(h.scheduler, CamBtn::kFinish, race);
   MyConsts::isRaceStarted() = true;
   MyConsts::isOnBoards() = false;
   finish.onTap();

@@ -45,7 +45,7 @@ class CameraFrameMultiTest : public ::testing::Test {
         [this](const ArucoEvent& e) { gates.push_back(e.aruco->gate); });
   }
   std::unique_ptr<CameraFrameMulti> makeView(std::shared_ptr<UserVo> user) {
-    auto view = std::make_unique<CameraFrameMulti>(h.scheduler, 0, std::move(user));
+    auto view = std::make_unique<CameraFrameMulti>(h.kit(), 0, std::move(user));
     h.advance(0);  // device list and open answered
     h.advance(0);
     return view;
@@ -169,7 +169,7 @@ TEST_F(CameraFrameMultiTest, CountsFramesNeverFetchedAndReadsEachFrameOnce) {
 
 // Catches a camera that opens after its view went and is never given back.
 TEST_F(CameraFrameMultiTest, CameraOpenedAfterTheViewWentIsReleased) {
-  auto view = std::make_unique<CameraFrameMulti>(h.scheduler, 0, pilot("Ace"));
+  auto view = std::make_unique<CameraFrameMulti>(h.kit(), 0, pilot("Ace"));
   h.advance(0);  // device list answered, open asked
   view.reset();
   h.advance(0);
@@ -182,11 +182,11 @@ TEST_F(CameraFrameMultiTest, CameraOpenedAfterTheViewWentIsReleased) {
 TEST_F(CameraFrameMultiTest, ALateOpenReleasesOnlyItsOwnOpen) {
   fake->holdOpenReplies = true;
   fake->frames = {greyFrame(64, 48)};
-  auto old = std::make_unique<CameraFrameMulti>(h.scheduler, 0, pilot("Ace"));
+  auto old = std::make_unique<CameraFrameMulti>(h.kit(), 0, pilot("Ace"));
   h.advance(0);  // device list answered, open asked; its reply is late
   ASSERT_EQ(fake->openTokens.size(), 1u);
   old.reset();
-  auto fresh = std::make_unique<CameraFrameMulti>(h.scheduler, 0, pilot("Ace"));
+  auto fresh = std::make_unique<CameraFrameMulti>(h.kit(), 0, pilot("Ace"));
   h.advance(0);
   ASSERT_EQ(fake->openTokens.size(), 2u);
   const std::uint64_t oldToken = fake->openTokens[0], freshToken = fake->openTokens[1];
@@ -226,7 +226,7 @@ TEST_F(CameraFrameMultiTest, PerFrameLinesStayOutOfTheDayLog) {
   MyConsts::isAruco() = true;
   fake->frames = {markerFrame(57)};
   auto view = makeView(pilot("Ace"));
-  CamRankSwitcher ranks(h.scheduler, {pilot("Ace", 0), pilot("Bolt", 1)});
+  CamRankSwitcher ranks(h.kit(), {pilot("Ace", 0), pilot("Bolt", 1)});
   ranks.onCamControl(ControlType::start);
   run(*view, 1000);
   const long long shown = view->framesShown();

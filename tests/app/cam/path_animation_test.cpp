@@ -18,7 +18,7 @@ class PathAnimationTest : public ::testing::Test {
     QPainterPath path;
     path.moveTo(0, 0);
     path.lineTo(700, 0);
-    anim = std::make_unique<PathAnimation>(h.scheduler, user, path, kPoints);
+    anim = std::make_unique<PathAnimation>(h.kit(), user, path, kPoints);
     lapSub = EventManager::eventBus().on<LapCountedEvent>(
         [this](const LapCountedEvent& e) { lapEvents.push_back(e.lap); });
   }

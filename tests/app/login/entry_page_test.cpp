@@ -191,7 +191,7 @@ TEST_F(LoginFixture, FieldTakesTheKeyboardWhenTheWindowActivates) {
 // be dismissed, and the code field left without the keyboard once the dialog closed by a tap on
 // its button (typing then went nowhere until the field was clicked).
 TEST_F(EntryPageTest, KeysGoToTheDialogAndFocusReturnsWhenItCloses) {
-  MyConsts::showDialog(new ToastFactory("请稍候", "知道了", {}), false);
+  MyConsts::showDialog(new ToastFactory(h.scheduler, "请稍候", "知道了", {}), false);
   h.advance(400);
   type("42");
   enter();
@@ -210,7 +210,7 @@ TEST_F(EntryPageTest, KeysGoToTheDialogAndFocusReturnsWhenItCloses) {
   EXPECT_EQ(page()->loginControl()->text(), "42");
 
   // A dismissible dialog closes on Esc, and the field has the keyboard again.
-  MyConsts::showDialog(new ToastFactory("请稍候", "知道了", {}));
+  MyConsts::showDialog(new ToastFactory(h.scheduler, "请稍候", "知道了", {}));
   h.advance(400);
   type("7");
   QTest::keyClick(h.canvas.get(), Qt::Key_Escape);

@@ -13,7 +13,7 @@ struct PressFixture : AppHarness {
   int taps = 0;
   CardScaleFactory* card = nullptr;
   PressFixture() {
-    card = new CardScaleFactory(QSizeF(200, 100), [this] { ++taps; });
+    card = new CardScaleFactory(scheduler, QSizeF(200, 100), [this] { ++taps; });
     card->setChild(new QGraphicsRectItem(0, 0, 200, 100));
     card->setPos(400, 300);
     scene().addItem(card);
@@ -114,7 +114,7 @@ TEST(CardScaleFactory, CancelledPointerNeverTaps) {
 TEST(BigPurpleBtn, TapRunsActionAndSlantStaysCentred) {
   AppHarness h;
   int taps = 0;
-  auto* btn = new BigPurpleBtn("知道了", 450, 100, [&taps] { ++taps; });
+  auto* btn = new BigPurpleBtn(h.scheduler, "知道了", 450, 100, [&taps] { ++taps; });
   btn->setPos(700, 500);
   h.scene().addItem(btn);
   h.tap(QPointF(700 + 225, 550));

@@ -28,7 +28,7 @@ QPointF centreOf(const QGraphicsItem& item) {
 TEST(ToastFactory, ButtonClosesTheDialogThenRunsTheAction) {
   AppHarness h;
   std::size_t openWhenActionRan = 99;
-  auto* card = new ToastFactory("比赛二维码信息不正确\n请重新扫描", "知道了",
+  auto* card = new ToastFactory(h.scheduler, "比赛二维码信息不正确\n请重新扫描", "知道了",
                                 [&] { openWhenActionRan = h.app->dialogs().count(); });
   MyConsts::showDialog(card);
   h.advance(300);
@@ -46,7 +46,8 @@ TEST(ToastFactory, OnlyTheFirstTapCounts) {
   AppHarness h;
   int actions = 0;
   MyConsts::showDialog(new Body);
-  auto* card = new ToastFactory("请联系凌澜飞屿官方开通权限", "我知道了", [&] { ++actions; });
+  auto* card =
+      new ToastFactory(h.scheduler, "请联系凌澜飞屿官方开通权限", "我知道了", [&] { ++actions; });
   MyConsts::showDialog(card);
   h.advance(300);
   const QPointF button = centreOf(card->button());
@@ -60,7 +61,7 @@ TEST(ToastFactory, OnlyTheFirstTapCounts) {
 // Catches taps on the card body falling through to the barrier and dismissing the dialog.
 TEST(DialogCards, TapOnTheCardBodyKeepsItOpen) {
   AppHarness h;
-  auto* card = new ToastFactory("比赛二维码信息不正确\n请重新扫描", "知道了", {});
+  auto* card = new ToastFactory(h.scheduler, "比赛二维码信息不正确\n请重新扫描", "知道了", {});
   MyConsts::showDialog(card);
   h.advance(300);
   h.tap(card->mapToScene(QPointF(40, 60)));
@@ -95,8 +96,8 @@ TEST(ImgToastFactory, CloseAreaInTheTopRightCornerClosesThenRunsAction) {
 // card by one line and keeps the button inside it.
 TEST(ToastFactory, CardFitsItsMessage) {
   AppHarness h;
-  ToastFactory one("请联系凌澜飞屿官方开通权限", "我知道了", {});
-  ToastFactory two("比赛二维码信息不正确\n请重新扫描", "知道了", {});
+  ToastFactory one(h.scheduler, "请联系凌澜飞屿官方开通权限", "我知道了", {});
+  ToastFactory two(h.scheduler, "比赛二维码信息不正确\n请重新扫描", "知道了", {});
   EXPECT_DOUBLE_EQ(one.boundingRect().width(), MyConsts::toastWidth());
   const double line = two.boundingRect().height() - one.boundingRect().height();
   EXPECT_GT(line, 32);

@@ -33,7 +33,7 @@ struct ImgFixture : AppHarness {
         engine::ImageLoader::Options{}));
   }
   NetwordImg* add(const QString& url) {
-    auto* img = new NetwordImg(url, QSizeF(45, 45));
+    auto* img = new NetwordImg(kit(), url, QSizeF(45, 45));
     scene().addItem(img);
     return img;
   }
@@ -111,7 +111,7 @@ TEST(NetwordImg, BuiltUnderAParentOnScreenStartsLoading) {
   ImgFixture f;
   auto* row = new QGraphicsRectItem(0, 0, 100, 100);
   f.scene().addItem(row);
-  auto* img = new NetwordImg("http://h/row.png", QSizeF(45, 45), row);
+  auto* img = new NetwordImg(f.kit(), "http://h/row.png", QSizeF(45, 45), row);
   f.scheduler.runPending();
   ASSERT_EQ(f.fetches.size(), 1u);
   f.fetches.front()({true, pngBytes(Qt::red), {}});
@@ -128,7 +128,7 @@ TEST(NetwordImg, DefaultLoaderFetchesThroughTheServiceTransport) {
   const QString path = "/avatar-" + QUuid::createUuid().toString(QUuid::WithoutBraces) + ".png";
   transport->enqueue(path, engine::FakeHttpTransport::answer(pngBytes(Qt::yellow)));
   h.context().setHttpTransport(transport);
-  auto* img = new NetwordImg("http://standin.local" + path, QSizeF(45, 45));
+  auto* img = new NetwordImg(h.kit(), "http://standin.local" + path, QSizeF(45, 45));
   h.scene().addItem(img);
   for (int i = 0; i < 50 && img->state() == NetwordImg::State::Loading; ++i) {
     h.scheduler.runPending();
@@ -145,7 +145,7 @@ TEST(NetwordImg, DefaultLoaderFetchesThroughTheServiceTransport) {
 TEST(Spinner, TicksOnlyWhileShown) {
   AppHarness h;
   auto* page = new QGraphicsRectItem(0, 0, 100, 100);
-  auto* spinner = new Spinner(40, QColor(0xFF183577), 4, page);
+  auto* spinner = new Spinner(h.scheduler, 40, QColor(0xFF183577), 4, page);
   EXPECT_FALSE(spinner->ticking());
   h.scene().addItem(page);
   EXPECT_TRUE(spinner->ticking());

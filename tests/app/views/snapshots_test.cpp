@@ -61,7 +61,7 @@ double inkShare(const QImage& image, const QRect& rect, QRgb ground) {
 TEST(Snapshots, MessageCardOverTheBackdrop) {
   AppHarness h;
   addBackdrop(h.scene());
-  auto* card = new ToastFactory("比赛二维码信息不正确\n请重新扫描", "知道了", {});
+  auto* card = new ToastFactory(h.scheduler, "比赛二维码信息不正确\n请重新扫描", "知道了", {});
   MyConsts::showDialog(card);
   h.advance(400);
   const QImage shot = h.grab();
@@ -129,7 +129,7 @@ TEST(Snapshots, TitleCarouselBothPages) {
   record->competitionTimeText = "2024.05.18";
   record->competitionAddress = "杭州 · 滨江飞行场";
   record->image = "http://standin/title.png";
-  auto* swiper = new TitleCardSwiper(h.scheduler);
+  auto* swiper = new TitleCardSwiper(h.kit());
   swiper->setPos(30, 20);
   h.scene().addItem(swiper);
   // The detail arrives while the carousel is on screen: the card and its picture are built under

@@ -25,7 +25,7 @@ struct SwiperFixture : ::testing::Test, testing_support::WithQtApp {
     harness.context.setImageLoader(std::make_shared<engine::ImageLoader>(
         scheduler, [](const QUrl&, engine::ImageLoader::FetchDone) {},
         engine::ImageLoader::Options{}));
-    swiper = std::make_unique<TitleCardSwiper>(scheduler);
+    swiper = std::make_unique<TitleCardSwiper>(app::ViewKit::of(harness.context));
     scene.addItem(swiper.get());
   }
   void TearDown() override { swiper.reset(); }
@@ -119,10 +119,12 @@ TEST_F(SwiperFixture, TitlePictureIndexIsChecked) {
 
 // Catches a long competition name that runs past two lines, and a card built without a record.
 TEST_F(SwiperFixture, CompetitionCardCutsTheNameToTwoLines) {
-  TittleImage card(record("Grand Prix of the Northern Valleys Open Championship Finals Weekend"));
+  const app::ViewKit kit = app::ViewKit::of(harness.context);
+  TittleImage card(kit,
+                   record("Grand Prix of the Northern Valleys Open Championship Finals Weekend"));
   ASSERT_EQ(card.nameLines().size(), 2);
   EXPECT_TRUE(card.nameLines().back().endsWith(QChar(0x2026)));
-  TittleImage shortName(record("Spring Cup"));
+  TittleImage shortName(kit, record("Spring Cup"));
   EXPECT_EQ(shortName.nameLines(), QStringList{"Spring Cup"});
-  EXPECT_THROW(TittleImage(nullptr), std::invalid_argument);
+  EXPECT_THROW(TittleImage(kit, nullptr), std::invalid_argument);
 }

@@ -4,10 +4,11 @@
 #include "app/pages/parts/cam/race_control.h"
 #include "app/untils/card_sacle_factory.h"
 
-CamBtn::CamBtn(QString label, RaceControl& race, QGraphicsItem* parent)
+CamBtn::CamBtn(engine::Scheduler& scheduler, QString label, RaceControl& race,
+               QGraphicsItem* parent)
     : QGraphicsObject(parent), label_(std::move(label)), race_(race) {
   wrapper_ = new CardScaleFactory(
-      QSizeF(CamButtonFace::kWidth, CamButtonFace::kHeight), [this] { onTap(); }, this);
+      scheduler, QSizeF(CamButtonFace::kWidth, CamButtonFace::kHeight), [this] { onTap(); }, this);
   wrapper_->setChild(new CamButtonFace(label_));
 }
 

@@ -3,6 +3,10 @@
 #include <QGraphicsObject>
 #include <QString>
 
+namespace engine {
+class Scheduler;
+}  // namespace engine
+
 class CamButtonFace;
 class CardScaleFactory;
 class RaceControl;
@@ -16,7 +20,8 @@ class CamBtn : public QGraphicsObject {
   static inline const QString kFinish = QStringLiteral("FINISH");
 
   /// `race` must outlive the button.
-  CamBtn(QString label, RaceControl& race, QGraphicsItem* parent = nullptr);
+  CamBtn(engine::Scheduler& scheduler, QString label, RaceControl& race,
+         QGraphicsItem* parent = nullptr);
 
   /// Rule: what a tap does.
   void onTap();

@@ -14,6 +14,7 @@
 #include "app/pages/parts/cam/race_control.h"
 #include "app/state/app_context.h"
 #include "app/ui/fonts.h"
+#include "app/ui/view_kit.h"
 
 namespace {
 
@@ -47,10 +48,10 @@ CamControl::CamControl(app::AppContext& context, std::vector<std::shared_ptr<Use
   engine::Scheduler& scheduler = context.scheduler();
   timeLine_ = new CamTimeLine(scheduler, std::move(clock), this);
   lapTarget_ = new CamNumber(scheduler, this);
-  rankSwitcher_ = new CamRankSwitcher(scheduler, std::move(pilots), this);
-  startButton_ = new CamStartBtn(*race_, this);
-  restartButton_ = new CamBtn(CamBtn::kRestart, *race_, this);
-  finishButton_ = new CamBtn(CamBtn::kFinish, *race_, this);
+  rankSwitcher_ = new CamRankSwitcher(app::ViewKit::of(context), std::move(pilots), this);
+  startButton_ = new CamStartBtn(scheduler, *race_, this);
+  restartButton_ = new CamBtn(scheduler, CamBtn::kRestart, *race_, this);
+  finishButton_ = new CamBtn(scheduler, CamBtn::kFinish, *race_, this);
 
   // The empty spacer first, then the rows, 20 apart.
   double y = kGap;

@@ -25,7 +25,7 @@ class CamNumber::Face : public QGraphicsItem {
 CamNumber::CamNumber(engine::Scheduler& scheduler, QGraphicsItem* parent)
     : QGraphicsObject(parent), scope_(scheduler) {
   wrapper_ = new CardScaleFactory(
-      QSizeF(kWidth, kHeight), [this] { onTap(); }, this);
+      scheduler, QSizeF(kWidth, kHeight), [this] { onTap(); }, this);
   wrapper_->setChild(new Face(*this));
   // The target shown is the target used: a new page starts at its own figure, not at the last
   // tap of an earlier race.

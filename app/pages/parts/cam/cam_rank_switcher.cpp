@@ -21,15 +21,15 @@ QString placesText(const std::vector<int>& places) {
 
 }  // namespace
 
-CamRankSwitcher::CamRankSwitcher(engine::Scheduler& scheduler,
+CamRankSwitcher::CamRankSwitcher(const app::ViewKit& kit,
                                  std::vector<std::shared_ptr<UserVo>> pilots, QGraphicsItem* parent)
-    : QGraphicsObject(parent), pilots_(std::move(pilots)), scope_(scheduler) {
+    : QGraphicsObject(parent), pilots_(std::move(pilots)), scope_(kit.scheduler) {
   const bool three = pilots_.size() == 3;
   rankOrder_ = three ? std::vector<int>{1, 2, 3} : std::vector<int>{1, 2};
   slots_ = three ? std::map<int, double>{{1, 20}, {2, 205}, {3, 385}}
                  : std::map<int, double>{{1, 90}, {2, 320}};
   for (std::size_t lane = 0; lane < pilots_.size(); ++lane) {
-    auto* header = new ContolUserHeader(pilots_[lane], this);
+    auto* header = new ContolUserHeader(kit, pilots_[lane], this);
     const int place = lane < rankOrder_.size() ? rankOrder_[lane] : int(pilots_.size());
     header->setPos(slotX(place), 0);
     headers_.push_back(header);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/managers/event_manager.h"
+#include "app/ui/view_kit.h"
 #include "engine/animation/animation_controller.h"
 #include "engine/core/scope.h"
 
@@ -27,7 +28,7 @@ class CamRankSwitcher : public QGraphicsObject {
   static constexpr double kPlaceWidth = 82;
   static constexpr double kPlaceInset = 30;
 
-  CamRankSwitcher(engine::Scheduler& scheduler, std::vector<std::shared_ptr<UserVo>> pilots,
+  CamRankSwitcher(const app::ViewKit& kit, std::vector<std::shared_ptr<UserVo>> pilots,
                   QGraphicsItem* parent = nullptr);
   ~CamRankSwitcher() override;
 

@@ -4,10 +4,10 @@
 #include "app/pages/parts/cam/race_control.h"
 #include "app/untils/card_sacle_factory.h"
 
-CamStartBtn::CamStartBtn(RaceControl& race, QGraphicsItem* parent)
+CamStartBtn::CamStartBtn(engine::Scheduler& scheduler, RaceControl& race, QGraphicsItem* parent)
     : QGraphicsObject(parent), race_(race) {
   wrapper_ = new CardScaleFactory(
-      QSizeF(CamButtonFace::kWidth, CamButtonFace::kHeight), [this] { onTap(); }, this);
+      scheduler, QSizeF(CamButtonFace::kWidth, CamButtonFace::kHeight), [this] { onTap(); }, this);
   face_ = new CamButtonFace(label());
   wrapper_->setChild(face_);
   race_.setOnChanged([this] { redraw(); });

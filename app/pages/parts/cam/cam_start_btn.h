@@ -2,6 +2,10 @@
 
 #include <QGraphicsObject>
 
+namespace engine {
+class Scheduler;
+}  // namespace engine
+
 class CamButtonFace;
 class CardScaleFactory;
 class RaceControl;
@@ -12,7 +16,7 @@ class CamStartBtn : public QGraphicsObject {
   Q_OBJECT
  public:
   /// `race` must outlive the button.
-  explicit CamStartBtn(RaceControl& race, QGraphicsItem* parent = nullptr);
+  CamStartBtn(engine::Scheduler& scheduler, RaceControl& race, QGraphicsItem* parent = nullptr);
   ~CamStartBtn() override;
 
   // Rules.

@@ -20,7 +20,7 @@ QString rectText(const QRectF& r) {
 
 }  // namespace
 
-CamTrackNew::CamTrackNew(engine::Scheduler& scheduler,
+CamTrackNew::CamTrackNew(const app::ViewKit& kit,
                          const std::vector<std::shared_ptr<UserVo>>& pilots, QGraphicsItem* parent)
     : QGraphicsItem(parent) {
   const auto& title = DataModel::titleVo();
@@ -32,12 +32,12 @@ CamTrackNew::CamTrackNew(engine::Scheduler& scheduler,
                       QStringLiteral("%1 at %2").arg(parsed.error).arg(parsed.errorPosition));
     path_ = parsed.path;
     points = title->trackPoints;
-    picture_ = new NetwordImg(title->trackImage, QSizeF(kWidth, kHeight), this);
+    picture_ = new NetwordImg(kit, title->trackImage, QSizeF(kWidth, kHeight), this);
   }
   engine::logText(QStringLiteral("bounds: ") + rectText(path_.boundingRect()));
   scaledPath_ = QTransform::fromTranslate(kShiftX, 0).map(path_);
   for (const auto& pilot : pilots) {
     if (!pilot) continue;
-    animations_.push_back(new PathAnimation(scheduler, pilot, scaledPath_, points, this));
+    animations_.push_back(new PathAnimation(kit, pilot, scaledPath_, points, this));
   }
 }

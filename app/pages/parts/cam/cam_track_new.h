@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <memory>
 #include <vector>
+#include "app/ui/view_kit.h"
 
 namespace engine {
 class Scheduler;
@@ -23,7 +24,7 @@ class CamTrackNew : public QGraphicsItem {
   /// The path is moved this far right on the map.
   static constexpr double kShiftX = 2;
 
-  CamTrackNew(engine::Scheduler& scheduler, const std::vector<std::shared_ptr<UserVo>>& pilots,
+  CamTrackNew(const app::ViewKit& kit, const std::vector<std::shared_ptr<UserVo>>& pilots,
               QGraphicsItem* parent = nullptr);
 
   /// The competition's track path, parsed, in the map's coordinates.

@@ -22,9 +22,10 @@ double headerHeight() {
 }
 }  // namespace
 
-CamUserHeader::CamUserHeader(std::shared_ptr<UserVo> user, QGraphicsItem* parent)
+CamUserHeader::CamUserHeader(const app::ViewKit& kit, std::shared_ptr<UserVo> user,
+                             QGraphicsItem* parent)
     : QGraphicsItem(parent), name_(pilotName(user)), font_(appFont("HanYi", 27)) {
-  box_ = new HeaderBox(QSizeF(kBox, kBox), std::move(user), this);
+  box_ = new HeaderBox(kit, QSizeF(kBox, kBox), std::move(user), this);
   // The row (box, gap, name) is centred in the space inside the insets.
   const double nameWidth = std::min(kNameMax, QFontMetricsF(font_).horizontalAdvance(name_));
   const double rowWidth = kBox + kGap + nameWidth;

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QGraphicsItem>
 #include <memory>
+#include "app/ui/view_kit.h"
 
 class HeaderBox;
 class UserVo;
@@ -13,7 +14,8 @@ class CamUserHeader : public QGraphicsItem {
  public:
   static constexpr double kWidth = 266;
 
-  explicit CamUserHeader(std::shared_ptr<UserVo> user, QGraphicsItem* parent = nullptr);
+  CamUserHeader(const app::ViewKit& kit, std::shared_ptr<UserVo> user,
+                QGraphicsItem* parent = nullptr);
 
   const QString& name() const { return name_; }
   HeaderBox* box() const { return box_; }

@@ -55,7 +55,7 @@ QRectF centred(QSizeF size, QSizeF in) {
 class CameraFrameMulti::Face : public QGraphicsItem {
  public:
   explicit Face(const CameraFrameMulti& view) : view_(view) {
-    header_ = new CamUserHeader(view.user(), this);
+    header_ = new CamUserHeader(view.kit_, view.user(), this);
     header_->setPos((kWidth - CamUserHeader::kWidth) / 2, -15);
   }
   // The light frame is wider than the view and the frame picture may be taller: the bounds take
@@ -133,20 +133,21 @@ std::shared_ptr<const RaceClock> ownClock(engine::Scheduler& scheduler) {
 
 }  // namespace
 
-CameraFrameMulti::CameraFrameMulti(engine::Scheduler& scheduler, int camIndex,
+CameraFrameMulti::CameraFrameMulti(const app::ViewKit& kit, int camIndex,
                                    std::shared_ptr<UserVo> user, QThreadPool* pool,
                                    QGraphicsItem* parent, std::shared_ptr<const RaceClock> clock)
     : QGraphicsObject(parent),
       camIndex_(camIndex),
       user_(std::move(user)),
-      scope_(scheduler),
+      kit_(kit),
+      scope_(kit.scheduler),
       clock_(clock ? std::move(clock) : ownClock(scope_.scheduler())),
       gates_(user_, scope_, clock_),
       // Each view starts on the device of its own position, so three cameras show three pictures
       // without a tap (a device serves one view at a time); a tap still cycles through them all.
       deviceIndex_(std::max(0, camIndex)) {
   wrapper_ = new CardScaleFactory(
-      QSizeF(kWidth, kHeight), [this] { onTap(); }, this);
+      kit.scheduler, QSizeF(kWidth, kHeight), [this] { onTap(); }, this);
   face_ = new Face(*this);
   wrapper_->setChild(face_);
 

@@ -10,6 +10,7 @@
 #include "app/managers/event_manager.h"
 #include "app/pages/parts/cam/gate_rules.h"
 #include "app/pages/parts/cam/timing_overlay_state.h"
+#include "app/ui/view_kit.h"
 #include "engine/core/scope.h"
 
 class CardScaleFactory;
@@ -51,7 +52,7 @@ class CameraFrameMulti : public QGraphicsObject {
   /// worker has a thread of its own.
   /// `clock` is the race clock crossings are timed on (the page's); without one the view keeps
   /// its own, running from its creation.
-  CameraFrameMulti(engine::Scheduler& scheduler, int camIndex, std::shared_ptr<UserVo> user,
+  CameraFrameMulti(const app::ViewKit& kit, int camIndex, std::shared_ptr<UserVo> user,
                    QThreadPool* pool = nullptr, QGraphicsItem* parent = nullptr,
                    std::shared_ptr<const RaceClock> clock = nullptr);
   /// How often open passages are checked for a gap that ran out while no frame came, and how far
@@ -128,6 +129,7 @@ class CameraFrameMulti : public QGraphicsObject {
 
   int camIndex_;
   std::shared_ptr<UserVo> user_;
+  app::ViewKit kit_;
   engine::Scope scope_;
   std::shared_ptr<const RaceClock> clock_;
   GateRules gates_;

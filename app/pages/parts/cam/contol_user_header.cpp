@@ -7,9 +7,10 @@
 #include "app/pages/parts/cam/pilot_name.h"
 #include "app/ui/fonts.h"
 
-ContolUserHeader::ContolUserHeader(std::shared_ptr<UserVo> user, QGraphicsItem* parent)
+ContolUserHeader::ContolUserHeader(const app::ViewKit& kit, std::shared_ptr<UserVo> user,
+                                   QGraphicsItem* parent)
     : QGraphicsObject(parent), user_(user), name_(pilotName(user)), font_(appFont("HanYi", 27)) {
-  box_ = new HeaderBox(QSizeF(kBox, kBox), std::move(user), this);
+  box_ = new HeaderBox(kit, QSizeF(kBox, kBox), std::move(user), this);
   box_->setPos((kWidth - kBox) / 2, 0);
 }
 

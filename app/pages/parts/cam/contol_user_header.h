@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QGraphicsObject>
 #include <memory>
+#include "app/ui/view_kit.h"
 
 class HeaderBox;
 class UserVo;
@@ -16,7 +17,8 @@ class ContolUserHeader : public QGraphicsObject {
   static constexpr double kBox = 88;
   static constexpr double kGap = 12;
 
-  explicit ContolUserHeader(std::shared_ptr<UserVo> user, QGraphicsItem* parent = nullptr);
+  ContolUserHeader(const app::ViewKit& kit, std::shared_ptr<UserVo> user,
+                   QGraphicsItem* parent = nullptr);
 
   const QString& name() const { return name_; }
   const std::shared_ptr<UserVo>& user() const { return user_; }

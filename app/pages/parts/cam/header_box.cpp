@@ -9,10 +9,11 @@ namespace {
 constexpr double kRadius = 6;
 }
 
-HeaderBox::HeaderBox(QSizeF size, std::shared_ptr<UserVo> user, QGraphicsItem* parent)
+HeaderBox::HeaderBox(const app::ViewKit& kit, QSizeF size, std::shared_ptr<UserVo> user,
+                     QGraphicsItem* parent)
     : QGraphicsItem(parent), size_(size) {
   setFlag(ItemClipsChildrenToShape);
-  if (user) avatar_ = new NetwordImg(user->headerUrl, size_, this);
+  if (user) avatar_ = new NetwordImg(kit, user->headerUrl, size_, this);
 }
 
 QPainterPath HeaderBox::shape() const {

@@ -2,6 +2,7 @@
 
 #include <QGraphicsItem>
 #include <memory>
+#include "app/ui/view_kit.h"
 
 class NetwordImg;
 class UserVo;
@@ -12,7 +13,8 @@ class HeaderBox : public QGraphicsItem {
  public:
   static constexpr QRgb kColor = 0xFFE3E3E3;
 
-  HeaderBox(QSizeF size, std::shared_ptr<UserVo> user, QGraphicsItem* parent = nullptr);
+  HeaderBox(const app::ViewKit& kit, QSizeF size, std::shared_ptr<UserVo> user,
+            QGraphicsItem* parent = nullptr);
 
   /// The avatar picture; nullptr without a pilot.
   NetwordImg* avatar() const { return avatar_; }

@@ -22,15 +22,15 @@ std::optional<int> gateNumber(const QString& label) {
 
 }  // namespace
 
-PathAnimation::PathAnimation(engine::Scheduler& scheduler, std::shared_ptr<UserVo> user,
+PathAnimation::PathAnimation(const app::ViewKit& kit, std::shared_ptr<UserVo> user,
                              const QPainterPath& path, std::vector<double> trackPoints,
                              QGraphicsItem* parent)
     : QGraphicsObject(parent),
       user_(std::move(user)),
       trackPoints_(std::move(trackPoints)),
-      scope_(scheduler),
+      scope_(kit.scheduler),
       controller_(std::make_unique<engine::AnimationController>(scope_.scheduler(), lapDuration())),
-      avatar_(new UserHeaderOnly(user_, this)) {
+      avatar_(new UserHeaderOnly(kit, user_, this)) {
   setPath(path);
   auto& bus = EventManager::eventBus();
   scope_.adopt(bus.on<TrackMoveEvent>([this](const TrackMoveEvent& e) { onTrackMove(e.type); }));

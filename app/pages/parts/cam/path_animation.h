@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/managers/event_manager.h"
+#include "app/ui/view_kit.h"
 #include "engine/animation/animation_controller.h"
 #include "engine/core/scope.h"
 
@@ -33,9 +34,8 @@ class PathAnimation : public QGraphicsObject {
   static constexpr double kAvatarHalf = 28;
 
   /// Follows `path` (its first contour) with the competition's track points.
-  PathAnimation(engine::Scheduler& scheduler, std::shared_ptr<UserVo> user,
-                const QPainterPath& path, std::vector<double> trackPoints,
-                QGraphicsItem* parent = nullptr);
+  PathAnimation(const app::ViewKit& kit, std::shared_ptr<UserVo> user, const QPainterPath& path,
+                std::vector<double> trackPoints, QGraphicsItem* parent = nullptr);
   ~PathAnimation() override;
 
   // Rules.

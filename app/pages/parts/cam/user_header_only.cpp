@@ -2,5 +2,7 @@
 
 #include "app/pages/parts/cam/header_box.h"
 
-UserHeaderOnly::UserHeaderOnly(std::shared_ptr<UserVo> user, QGraphicsItem* parent)
-    : QGraphicsItem(parent), box_(new HeaderBox(QSizeF(kSize, kSize), std::move(user), this)) {}
+UserHeaderOnly::UserHeaderOnly(const app::ViewKit& kit, std::shared_ptr<UserVo> user,
+                               QGraphicsItem* parent)
+    : QGraphicsItem(parent),
+      box_(new HeaderBox(kit, QSizeF(kSize, kSize), std::move(user), this)) {}

@@ -2,6 +2,7 @@
 
 #include <QGraphicsItem>
 #include <memory>
+#include "app/ui/view_kit.h"
 
 class HeaderBox;
 class UserVo;
@@ -11,7 +12,8 @@ class UserHeaderOnly : public QGraphicsItem {
  public:
   static constexpr double kSize = 56;
 
-  explicit UserHeaderOnly(std::shared_ptr<UserVo> user, QGraphicsItem* parent = nullptr);
+  UserHeaderOnly(const app::ViewKit& kit, std::shared_ptr<UserVo> user,
+                 QGraphicsItem* parent = nullptr);
 
   HeaderBox* box() const { return box_; }
 

@@ -30,11 +30,11 @@ BigTopOne::Measures BigTopOne::measuresFor(int placeIndex) {
   }
 }
 
-BigTopOne::BigTopOne(int placeIndex, QGraphicsItem* parent)
-    : StaggeredFadeCard(placeIndex, QPointF(), parent),
+BigTopOne::BigTopOne(const app::ViewKit& kit, int placeIndex, QGraphicsItem* parent)
+    : StaggeredFadeCard(kit.scheduler, placeIndex, QPointF(), parent),
       measures_(measuresFor(placeIndex)),
       user_(MatchLookup::atPosition(DataModel::finalTopUserslistSSS(), placeIndex)),
-      avatar_(new RoundedAvatar(measures_.avatar, 20, this)) {
+      avatar_(new RoundedAvatar(kit, measures_.avatar, 20, this)) {
   engine::logLine("BigTopOne", QString::number(placeIndex));
   setTransformOriginPoint(kWidth / 2, height() * 0.8);
   avatar_->setPos((kWidth - measures_.avatar.width()) / 2, measures_.avatarTop);

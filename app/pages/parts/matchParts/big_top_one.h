@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/pages/parts/staggered_fade_card.h"
+#include "app/ui/view_kit.h"
 
 class RoundedAvatar;
 class UserVo;
@@ -27,7 +28,7 @@ class BigTopOne : public StaggeredFadeCard {
   };
   static Measures measuresFor(int placeIndex);
 
-  explicit BigTopOne(int placeIndex, QGraphicsItem* parent = nullptr);
+  BigTopOne(const app::ViewKit& kit, int placeIndex, QGraphicsItem* parent = nullptr);
 
   const std::shared_ptr<UserVo>& shownUser() const { return user_; }
   QString nicknameText() const;

@@ -47,8 +47,12 @@ class MatchBracket::Marks : public QGraphicsItem {
   std::vector<std::pair<QRectF, QString>> letters_;
 };
 
-MatchBracket::MatchBracket(std::function<void(const GroupArea&)> onGroupTap, QGraphicsItem* parent)
-    : QGraphicsObject(parent), onGroupTap_(std::move(onGroupTap)), marks_(new Marks(this)) {
+MatchBracket::MatchBracket(const app::ViewKit& kit,
+                           std::function<void(const GroupArea&)> onGroupTap, QGraphicsItem* parent)
+    : QGraphicsObject(parent),
+      kit_(kit),
+      onGroupTap_(std::move(onGroupTap)),
+      marks_(new Marks(this)) {
   setFlag(ItemHasNoContents);
   double x = kLeftGap;
   x = buildFirstStage(x);
@@ -111,7 +115,7 @@ double MatchBracket::buildFirstStage(double x) {
                    kYellow);
     const auto& members = DataModel::topUsersGroups[k];
     for (std::size_t j = 0; j < members.size(); ++j)
-      addCell(new MatchUserShowLine(members[j] - 1, int(j)), x + kBracketLetterBox + 9,
+      addCell(new MatchUserShowLine(kit_, members[j] - 1, int(j)), x + kBracketLetterBox + 9,
               y + double(j) * (kBracketRowCell + kBracketGroupRowGap));
     addArea(QRectF(x, y, width, blockHeight + 6), 0, int(k), true);
     y += blockHeight + 6;
@@ -125,7 +129,7 @@ double MatchBracket::buildSlots(double x, const QString& name, int count, int de
   startColumn(x, MatchUserShowLineForZimu::kWidth);
   double y = kRowTop + top;
   for (int r = 0; r < count; ++r) {
-    addCell(new MatchUserShowLineForZimu(true, name, r, delaySteps, r), x, y);
+    addCell(new MatchUserShowLineForZimu(kit_, true, name, r, delaySteps, r), x, y);
     y += kBracketRowCell + (r % 2 == 0 ? 9 : oddGap);
   }
   return x + MatchUserShowLineForZimu::kWidth;
@@ -145,7 +149,7 @@ double MatchBracket::buildThreeGroups(double x, const QString& name, int code, i
     marks_->addBar(QRectF(x + 4, y + (blockHeight - kBracketBarHeight) / 2, 2, kBracketBarHeight),
                    colour);
     for (std::size_t j = 0; j < groups[k].size(); ++j)
-      addCell(new MatchUserShowLineForZimu(false, name, groups[k][j] - 1, delaySteps, int(j)),
+      addCell(new MatchUserShowLineForZimu(kit_, false, name, groups[k][j] - 1, delaySteps, int(j)),
               x + kBracketMarkWidth, y + double(j) * (kBracketRowCell + kBracketGroupRowGap));
     const double gap = k % 2 == 0 ? evenGap : oddGap;
     addArea(QRectF(x, y, width, blockHeight + gap), code, int(k), true);
@@ -164,7 +168,8 @@ double MatchBracket::buildPairs(double x) {
   for (std::size_t k = 0; k < groups.size(); ++k) {
     const double blockTop = y;
     for (std::size_t j = 0; j < groups[k].size(); ++j) {
-      addCell(new MatchUserShowLineForZimu(false, QStringLiteral("A"), groups[k][j] - 1, 4, int(j)),
+      addCell(new MatchUserShowLineForZimu(kit_, false, QStringLiteral("A"), groups[k][j] - 1, 4,
+                                           int(j)),
               x, y);
       y += kBracketRowCell + 9;
     }
@@ -183,7 +188,7 @@ double MatchBracket::buildS(double x) {
   for (std::size_t k = 0; k < groups.size(); ++k) {
     const double blockTop = y;
     for (std::size_t j = 0; j < groups[k].size(); ++j) {
-      addCell(new MatchUserHeader(QStringLiteral("S"), groups[k][j] - 1, 6, int(j)), x, y);
+      addCell(new MatchUserHeader(kit_, QStringLiteral("S"), groups[k][j] - 1, 6, int(j)), x, y);
       y += MatchUserHeader::kHeight;
     }
     y += k == 0 ? 160 : 0;
@@ -200,7 +205,7 @@ double MatchBracket::buildSSColumn(double x, int firstLine, int delaySteps, doub
   const double height = 2 * MatchUserHeader::kHeight + gap;
   const double top = kRowTop + (kRowHeight - height) / 2;
   for (int r = 0; r < 2; ++r)
-    addCell(new MatchUserHeader(QStringLiteral("SS"), firstLine + r, delaySteps, r), x,
+    addCell(new MatchUserHeader(kit_, QStringLiteral("SS"), firstLine + r, delaySteps, r), x,
             top + r * (MatchUserHeader::kHeight + gap));
   addArea(QRectF(x, top, width, height), 5, group, false);
   return x + width;
@@ -213,7 +218,7 @@ double MatchBracket::buildFinalPair(double x) {
   const double top = kRowTop + 250;
   const double step = MatchUserHeaderTopOne::kHeight + 80;
   for (int r = 0; r < 2; ++r)
-    addCell(new MatchUserHeaderTopOne(QStringLiteral("SSS"), r + 1, 9), x, top + r * step);
+    addCell(new MatchUserHeaderTopOne(kit_, QStringLiteral("SSS"), r + 1, 9), x, top + r * step);
   addArea(QRectF(x, top, width, 2 * step), 6, 0, false);
   return x + width;
 }
@@ -223,7 +228,7 @@ double MatchBracket::buildWinner(double x) {
   const double width = MatchUserHeaderTopOne::kWidth;
   startColumn(x + 20, width);
   const double top = kRowTop + (kRowHeight - MatchUserHeaderTopOne::kHeight) / 2 - 20;
-  addCell(new MatchUserHeaderTopOne(QStringLiteral("SSS"), 0, 10), x + 20, top);
+  addCell(new MatchUserHeaderTopOne(kit_, QStringLiteral("SSS"), 0, 10), x + 20, top);
   addArea(QRectF(x + 20, top, width, MatchUserHeaderTopOne::kHeight), 6, 0, false);
   return x + width;
 }

@@ -4,6 +4,8 @@
 #include <functional>
 #include <vector>
 
+#include "app/ui/view_kit.h"
+
 class MatchCell;
 class TapArea;
 
@@ -32,9 +34,9 @@ class MatchBracket : public QGraphicsObject {
     QRectF rect;  // in canvas coordinates
   };
 
-  /// `onGroupTap` runs with the area the operator tapped.
-  explicit MatchBracket(std::function<void(const GroupArea&)> onGroupTap,
-                        QGraphicsItem* parent = nullptr);
+  /// `onGroupTap` runs with the area the operator tapped; the cells are built with `kit`.
+  MatchBracket(const app::ViewKit& kit, std::function<void(const GroupArea&)> onGroupTap,
+               QGraphicsItem* parent = nullptr);
   ~MatchBracket() override;
 
   /// Every cell, column by column, top to bottom.
@@ -79,6 +81,7 @@ class MatchBracket : public QGraphicsObject {
   void addArea(const QRectF& rect, int code, int group, bool stopsTimer);
   void startColumn(double left, double width);
 
+  app::ViewKit kit_;
   std::function<void(const GroupArea&)> onGroupTap_;
   Marks* marks_;
   std::vector<Column> columns_;

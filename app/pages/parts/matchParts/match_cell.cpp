@@ -7,14 +7,15 @@
 #include "app/pages/parts/card_turn.h"
 #include "app/pages/parts/line_3d.h"
 #include "app/pages/parts/matchParts/match_face.h"
-#include "app/state/app_context.h"
 
-MatchCell::MatchCell(QSizeF size, int lineIndex, int delaySteps, QGraphicsItem* parent)
+MatchCell::MatchCell(const app::ViewKit& kit, QSizeF size, int lineIndex, int delaySteps,
+                     QGraphicsItem* parent)
     : QGraphicsObject(parent),
+      kit_(kit),
       size_(size),
       lineIndex_(lineIndex),
       delaySteps_(delaySteps),
-      scope_(app::AppContext::current().scheduler()),
+      scope_(kit.scheduler),
       controller_(
           std::make_unique<engine::AnimationController>(scope_.scheduler(), kTurnDuration)) {
   setFlag(ItemHasNoContents);  // its box and index box draw

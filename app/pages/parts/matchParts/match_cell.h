@@ -3,6 +3,7 @@
 #include <QGraphicsObject>
 #include <memory>
 
+#include "app/ui/view_kit.h"
 #include "engine/animation/animation_controller.h"
 #include "engine/core/scope.h"
 
@@ -51,7 +52,10 @@ class MatchCell : public QGraphicsObject {
   void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
 
  protected:
-  MatchCell(QSizeF size, int lineIndex, int delaySteps, QGraphicsItem* parent);
+  MatchCell(const app::ViewKit& kit, QSizeF size, int lineIndex, int delaySteps,
+            QGraphicsItem* parent);
+  /// What the cell's faces are built with.
+  const app::ViewKit& kit() const { return kit_; }
 
   /// Builds the turning box of `boxSize` × `depth` from the two faces at `pos`, turning about
   /// `axis`, and subscribes to UpdateMatchUsersDataEvent.
@@ -77,6 +81,7 @@ class MatchCell : public QGraphicsObject {
  private:
   void onTick();
 
+  app::ViewKit kit_;
   QSizeF size_;
   int lineIndex_;
   int delaySteps_;

@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "app/models/vos/user_vo.h"
-#include "app/state/app_context.h"
 #include "app/ui/asset_image.h"
 #include "app/ui/cover_image.h"
 #include "app/ui/rounded_clip.h"
@@ -14,8 +13,8 @@
 #include "app/untils/network_img.h"
 #include "engine/ui/image_loader.h"
 
-MatchFace::MatchFace(QSizeF size, bool informative, QGraphicsItem* parent)
-    : QGraphicsItem(parent), size_(size), informative_(informative) {}
+MatchFace::MatchFace(const app::ViewKit& kit, QSizeF size, bool informative, QGraphicsItem* parent)
+    : QGraphicsItem(parent), size_(size), informative_(informative), kit_(kit) {}
 
 MatchFace::~MatchFace() {
   request_.cancel();
@@ -45,10 +44,9 @@ void MatchFace::loadAvatar() {
   if (!user_) return showAvatar(Avatar::None, {});
   const QString url = user_->headerUrl;
   if (url.trimmed().isEmpty()) return showAvatar(Avatar::Failed, {});
-  if (!loader_) loader_ = app::AppContext::current().imageLoader();
-  if (auto image = loader_->cached(url)) return showAvatar(Avatar::Loaded, *image);
+  if (auto image = kit_.images->cached(url)) return showAvatar(Avatar::Loaded, *image);
   showAvatar(Avatar::Loading, {});
-  request_ = loader_->load(url, [this](const engine::ImageResult& result) {
+  request_ = kit_.images->load(url, [this](const engine::ImageResult& result) {
     showAvatar(result.ok() ? Avatar::Loaded : Avatar::Failed, result.image);
   });
 }
@@ -59,7 +57,7 @@ void MatchFace::showAvatar(Avatar state, const QImage& image) {
   if (state == Avatar::Loading && !spinner_) {
     const QRectF square = avatarSquare();
     const double d = std::clamp(std::min(square.width(), square.height()) * 0.4, 8.0, 40.0);
-    spinner_ = new Spinner(d, QColor(0xFFD0D0D0), std::max(1.5, d / 10), this);
+    spinner_ = new Spinner(kit_.scheduler, d, QColor(0xFFD0D0D0), std::max(1.5, d / 10), this);
     spinner_->setPos(square.center() - QPointF(d / 2, d / 2));
   }
   if (spinner_) spinner_->setVisible(state == Avatar::Loading);

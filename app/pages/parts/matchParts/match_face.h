@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/ui/face_picture.h"
+#include "app/ui/view_kit.h"
 #include "engine/core/handle.h"
 
 class Spinner;
@@ -22,7 +23,7 @@ class ImageLoader;
 ///
 /// The informative face shows a participant's texts and avatar ("-" and an empty grey square
 /// when nobody is shown); the empty face keeps the shapes and leaves both out. The avatar comes
-/// through the application's image loader, with a small spinner while it loads and the error
+/// through the kit's image loader, with a small spinner while it loads and the error
 /// picture when it cannot be loaded.
 class MatchFace : public QGraphicsItem {
  public:
@@ -31,7 +32,8 @@ class MatchFace : public QGraphicsItem {
   static constexpr QRgb kLightGrey = 0xFFE3E3E3;
   static inline const QString kNobody = QStringLiteral("-");
 
-  MatchFace(QSizeF size, bool informative, QGraphicsItem* parent = nullptr);
+  MatchFace(const app::ViewKit& kit, QSizeF size, bool informative,
+            QGraphicsItem* parent = nullptr);
   ~MatchFace() override;
 
   /// Shows `user` (null: nobody) on the informative face; the empty face ignores it.
@@ -75,7 +77,7 @@ class MatchFace : public QGraphicsItem {
   Avatar avatar_ = Avatar::None;
   QImage image_;
   Spinner* spinner_ = nullptr;
-  std::shared_ptr<engine::ImageLoader> loader_;
+  app::ViewKit kit_;
   engine::Handle request_;
   FacePicture picture_;
 };

@@ -10,8 +10,9 @@ constexpr double kHeaderStackHeight = 46;
 constexpr double kHeaderSquare = 36;
 }  // namespace
 
-MatchHeaderFace::MatchHeaderFace(bool informative, QColor barColor, QGraphicsItem* parent)
-    : MatchFace(QSizeF(kWidth, kHeight), informative, parent), barColor_(barColor) {}
+MatchHeaderFace::MatchHeaderFace(const app::ViewKit& kit, bool informative, QColor barColor,
+                                 QGraphicsItem* parent)
+    : MatchFace(kit, QSizeF(kWidth, kHeight), informative, parent), barColor_(barColor) {}
 
 QRectF MatchHeaderFace::avatarSquare() const {
   return QRectF((kWidth - kHeaderSquare) / 2, 4, kHeaderSquare, kHeaderSquare);

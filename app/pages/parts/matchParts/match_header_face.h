@@ -9,7 +9,8 @@ class MatchHeaderFace : public MatchFace {
   static constexpr double kWidth = 77;
   static constexpr double kHeight = 80;
 
-  MatchHeaderFace(bool informative, QColor barColor, QGraphicsItem* parent = nullptr);
+  MatchHeaderFace(const app::ViewKit& kit, bool informative, QColor barColor,
+                  QGraphicsItem* parent = nullptr);
   QColor barColor() const { return barColor_; }
 
  protected:

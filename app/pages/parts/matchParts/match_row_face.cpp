@@ -16,8 +16,8 @@ constexpr double kIdLeft = 87;
 constexpr double kNameGap = 4;
 }  // namespace
 
-MatchRowFace::MatchRowFace(bool informative, QGraphicsItem* parent)
-    : MatchFace(QSizeF(kWidth, kHeight), informative, parent) {}
+MatchRowFace::MatchRowFace(const app::ViewKit& kit, bool informative, QGraphicsItem* parent)
+    : MatchFace(kit, QSizeF(kWidth, kHeight), informative, parent) {}
 
 void MatchRowFace::setTab(QColor color) {
   if (triangle_.isEmpty() && color == tabColor_) return;

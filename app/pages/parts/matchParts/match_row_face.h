@@ -10,7 +10,7 @@ class MatchRowFace : public MatchFace {
   static constexpr double kHeight = 31;
   static constexpr double kNameWidth = 70;
 
-  explicit MatchRowFace(bool informative, QGraphicsItem* parent = nullptr);
+  MatchRowFace(const app::ViewKit& kit, bool informative, QGraphicsItem* parent = nullptr);
 
   /// Beside the card: the lane tab in `color`.
   void setTab(QColor color);

@@ -20,9 +20,9 @@ double finalTrophyHeight(int place) {
 }
 }  // namespace
 
-MatchTopOneFace::MatchTopOneFace(int place, bool informative, QColor barColor,
-                                 QGraphicsItem* parent)
-    : MatchFace(QSizeF(kWidth, heightFor(place)), informative, parent),
+MatchTopOneFace::MatchTopOneFace(const app::ViewKit& kit, int place, bool informative,
+                                 QColor barColor, QGraphicsItem* parent)
+    : MatchFace(kit, QSizeF(kWidth, heightFor(place)), informative, parent),
       place_(place),
       barColor_(barColor) {}
 

@@ -8,7 +8,8 @@ class MatchTopOneFace : public MatchFace {
  public:
   static constexpr double kWidth = 80;
 
-  MatchTopOneFace(int place, bool informative, QColor barColor, QGraphicsItem* parent = nullptr);
+  MatchTopOneFace(const app::ViewKit& kit, int place, bool informative, QColor barColor,
+                  QGraphicsItem* parent = nullptr);
   /// Face height: 175 for place 0, 145 otherwise.
   static double heightFor(int place) { return place == 0 ? 175 : 145; }
   /// The trophy picture of a place: "assets/images/top1_icon.png" … "top3_icon.png".

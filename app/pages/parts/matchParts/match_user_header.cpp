@@ -4,13 +4,13 @@
 #include "app/pages/parts/matchParts/match_index_box.h"
 #include "app/pages/parts/matchParts/match_lookup.h"
 
-MatchUserHeader::MatchUserHeader(QString groupName, int lineIndex, int delaySteps, int slotIndex,
-                                 QGraphicsItem* parent)
-    : MatchCell(QSizeF(kWidth, kHeight), lineIndex, delaySteps, parent),
+MatchUserHeader::MatchUserHeader(const app::ViewKit& kit, QString groupName, int lineIndex,
+                                 int delaySteps, int slotIndex, QGraphicsItem* parent)
+    : MatchCell(kit, QSizeF(kWidth, kHeight), lineIndex, delaySteps, parent),
       groupName_(std::move(groupName)),
       slotIndex_(slotIndex) {
   const QColor bar = channelColor(laneForSlot(slotIndex_));
-  setUpBox(new MatchHeaderFace(true, bar), new MatchHeaderFace(false, bar),
+  setUpBox(new MatchHeaderFace(kit, true, bar), new MatchHeaderFace(kit, false, bar),
            QSizeF(MatchHeaderFace::kWidth, MatchHeaderFace::kHeight), 10, Axis::Vertical,
            QPointF(0, 0));
   const double indexWidth = groupName_ == QLatin1String("S") ? 26 : 32;

@@ -14,8 +14,8 @@ class MatchUserHeader : public MatchCell {
   static constexpr double kWidth = 77;
   static constexpr double kHeight = 140;
 
-  MatchUserHeader(QString groupName, int lineIndex, int delaySteps, int slotIndex,
-                  QGraphicsItem* parent = nullptr);
+  MatchUserHeader(const app::ViewKit& kit, QString groupName, int lineIndex, int delaySteps,
+                  int slotIndex, QGraphicsItem* parent = nullptr);
 
   const QString& groupName() const { return groupName_; }
   int slotIndex() const { return slotIndex_; }

@@ -5,13 +5,14 @@
 #include "app/pages/parts/matchParts/match_lookup.h"
 #include "app/pages/parts/matchParts/match_top_one_face.h"
 
-MatchUserHeaderTopOne::MatchUserHeaderTopOne(QString groupName, int lineIndex, int delaySteps,
-                                             QGraphicsItem* parent)
-    : MatchCell(QSizeF(kWidth, kHeight), lineIndex, delaySteps, parent),
+MatchUserHeaderTopOne::MatchUserHeaderTopOne(const app::ViewKit& kit, QString groupName,
+                                             int lineIndex, int delaySteps, QGraphicsItem* parent)
+    : MatchCell(kit, QSizeF(kWidth, kHeight), lineIndex, delaySteps, parent),
       groupName_(std::move(groupName)) {
   const QColor bar = barColorFor(lineIndex);
   const double faceHeight = MatchTopOneFace::heightFor(lineIndex);
-  setUpBox(new MatchTopOneFace(lineIndex, true, bar), new MatchTopOneFace(lineIndex, false, bar),
+  setUpBox(new MatchTopOneFace(kit, lineIndex, true, bar),
+           new MatchTopOneFace(kit, lineIndex, false, bar),
            QSizeF(MatchTopOneFace::kWidth, faceHeight), 10, Axis::Vertical, QPointF(0, 0));
   auto* index = new MatchIndexBox(QSizeF(38, 22), indexText(), 14, this);
   index->setPos((kWidth - 38) / 2, faceHeight + 4);

@@ -16,7 +16,7 @@ class MatchUserHeaderTopOne : public MatchCell {
   static constexpr double kHeight = 210;
   static constexpr QRgb kFirstPlaceBar = 0xFF5E05AA;
 
-  MatchUserHeaderTopOne(QString groupName, int lineIndex, int delaySteps,
+  MatchUserHeaderTopOne(const app::ViewKit& kit, QString groupName, int lineIndex, int delaySteps,
                         QGraphicsItem* parent = nullptr);
 
   const QString& groupName() const { return groupName_; }

@@ -7,11 +7,12 @@
 #include "app/pages/parts/matchParts/match_lookup.h"
 #include "app/pages/parts/matchParts/match_row_face.h"
 
-MatchUserShowLine::MatchUserShowLine(int lineIndex, int rowIndex, QGraphicsItem* parent)
-    : MatchCell(QSizeF(kWidth, kHeight), lineIndex, 0, parent),
+MatchUserShowLine::MatchUserShowLine(const app::ViewKit& kit, int lineIndex, int rowIndex,
+                                     QGraphicsItem* parent)
+    : MatchCell(kit, QSizeF(kWidth, kHeight), lineIndex, 0, parent),
       rowIndex_(rowIndex),
-      rowFront_(new MatchRowFace(true)),
-      rowBack_(new MatchRowFace(false)) {
+      rowFront_(new MatchRowFace(kit, true)),
+      rowBack_(new MatchRowFace(kit, false)) {
   auto* index = new MatchIndexBox(QSizeF(27, 24), indexText(), 14, this);
   index->setPos(0, (kHeight - 24) / 2);
   setUpBox(rowFront_, rowBack_, QSizeF(MatchRowFace::kWidth, MatchRowFace::kHeight), 10,

@@ -13,7 +13,8 @@ class MatchUserShowLine : public MatchCell {
   static constexpr double kWidth = 230;
   static constexpr double kHeight = 31;
 
-  MatchUserShowLine(int lineIndex, int rowIndex, QGraphicsItem* parent = nullptr);
+  MatchUserShowLine(const app::ViewKit& kit, int lineIndex, int rowIndex,
+                    QGraphicsItem* parent = nullptr);
 
   int rowIndex() const { return rowIndex_; }
   QString indexText() const override { return QString::number(lineIndex() + 1); }

@@ -5,15 +5,15 @@
 #include "app/pages/parts/matchParts/match_lookup.h"
 #include "app/pages/parts/matchParts/match_row_face.h"
 
-MatchUserShowLineForZimu::MatchUserShowLineForZimu(bool showTriangle, QString groupName,
-                                                   int lineIndex, int delaySteps, int rowIndex,
-                                                   QGraphicsItem* parent)
-    : MatchCell(QSizeF(kWidth, kHeight), lineIndex, delaySteps, parent),
+MatchUserShowLineForZimu::MatchUserShowLineForZimu(const app::ViewKit& kit, bool showTriangle,
+                                                   QString groupName, int lineIndex, int delaySteps,
+                                                   int rowIndex, QGraphicsItem* parent)
+    : MatchCell(kit, QSizeF(kWidth, kHeight), lineIndex, delaySteps, parent),
       showTriangle_(showTriangle),
       groupName_(std::move(groupName)),
       rowIndex_(rowIndex),
-      rowFront_(new MatchRowFace(true)),
-      rowBack_(new MatchRowFace(false)) {
+      rowFront_(new MatchRowFace(kit, true)),
+      rowBack_(new MatchRowFace(kit, false)) {
   auto* index = new MatchIndexBox(QSizeF(27, 24), indexText(), 14, this);
   index->setPos(0, (kHeight - 24) / 2);
   if (showTriangle_) {

@@ -18,8 +18,9 @@ class MatchUserShowLineForZimu : public MatchCell {
   static inline const QString kTriangleEven = QStringLiteral("assets/images/color_sanJiao01.png");
   static inline const QString kTriangleOdd = QStringLiteral("assets/images/color_sanJiao02.png");
 
-  MatchUserShowLineForZimu(bool showTriangle, QString groupName, int lineIndex, int delaySteps,
-                           int rowIndex, QGraphicsItem* parent = nullptr);
+  MatchUserShowLineForZimu(const app::ViewKit& kit, bool showTriangle, QString groupName,
+                           int lineIndex, int delaySteps, int rowIndex,
+                           QGraphicsItem* parent = nullptr);
 
   bool showTriangle() const { return showTriangle_; }
   const QString& groupName() const { return groupName_; }

@@ -19,10 +19,10 @@ constexpr QRgb kSmallLavender = 0xFFCEA7FF;
 const QString kSmallNobody = QStringLiteral("-");
 }  // namespace
 
-SmallTopOne::SmallTopOne(int placeIndex, QGraphicsItem* parent)
-    : StaggeredFadeCard(placeIndex, QPointF(kWidth / 2, kHeight / 2), parent),
+SmallTopOne::SmallTopOne(const app::ViewKit& kit, int placeIndex, QGraphicsItem* parent)
+    : StaggeredFadeCard(kit.scheduler, placeIndex, QPointF(kWidth / 2, kHeight / 2), parent),
       user_(MatchLookup::atPosition(DataModel::finalTopUserslistSS(), placeIndex)),
-      avatar_(new RoundedAvatar(QSizeF(kSmallSquare, kSmallSquare), 15, this)) {
+      avatar_(new RoundedAvatar(kit, QSizeF(kSmallSquare, kSmallSquare), 15, this)) {
   engine::logLine("SmallTopOne", QString::number(placeIndex));
   if (user_) assignLane(*user_, laneForPlace(placeIndex));
   avatar_->setPos(kSmallTab + 10, (kHeight - kSmallSquare) / 2);

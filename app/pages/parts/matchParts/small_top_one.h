@@ -5,6 +5,7 @@
 
 #include "app/models/channel_type.h"
 #include "app/pages/parts/staggered_fade_card.h"
+#include "app/ui/view_kit.h"
 
 class RoundedAvatar;
 class UserVo;
@@ -21,7 +22,7 @@ class SmallTopOne : public StaggeredFadeCard {
   static constexpr QRgb kYellowTab = 0xFFFEA207;
   static constexpr QRgb kBlueTab = 0xFF2196F3;
 
-  explicit SmallTopOne(int placeIndex, QGraphicsItem* parent = nullptr);
+  SmallTopOne(const app::ViewKit& kit, int placeIndex, QGraphicsItem* parent = nullptr);
 
   /// The lane of a place: yellow for odd places, blue otherwise.
   static ChannelType laneForPlace(int placeIndex);
