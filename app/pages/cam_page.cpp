@@ -19,6 +19,7 @@
 #include "app/pages/parts/cam/race_control.h"
 #include "app/state/app_context.h"
 #include "app/ui/asset_image.h"
+#include "app/ui/fitted_background.h"
 #include "app/ui/view_kit.h"
 #include "app/untils/my_consts.h"
 #include "app/untils/network_img.h"
@@ -64,28 +65,6 @@ class FittedPicture : public QGraphicsItem {
 };
 
 }  // namespace
-
-/// The page's background picture, fitted to the page's width and centred.
-class CamPage::Backdrop : public QGraphicsItem {
- public:
-  explicit Backdrop(QGraphicsItem* parent) : QGraphicsItem(parent) {}
-  void setViewSize(QSizeF size) {
-    prepareGeometryChange();
-    size_ = size;
-  }
-  QRectF boundingRect() const override { return QRectF(QPointF(0, 0), size_); }
-  void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override {
-    p->fillRect(boundingRect(), Qt::black);
-    const QImage image = assetImage(QStringLiteral("assets/images/cam_bg.jpg"));
-    if (image.isNull()) return;
-    p->setRenderHint(QPainter::SmoothPixmapTransform);
-    const double h = size_.width() * image.height() / image.width();
-    p->drawImage(QRectF(0, (size_.height() - h) / 2, size_.width(), h), image);
-  }
-
- private:
-  QSizeF size_{1920, 1080};
-};
 
 CamPage::CamPage(app::AppContext& context, int competitionId, std::vector<int> participants,
                  QThreadPool* visionPool)
@@ -195,7 +174,8 @@ void CamPage::setOverlayShown(bool shown) {
 }
 
 void CamPage::build() {
-  backdrop_ = new Backdrop(this);
+  backdrop_ = new FittedBackground(QStringLiteral("assets/images/cam_bg.jpg"), this,
+                                   FittedBackground::Align::Centre);
   column_ = new QGraphicsRectItem(this);
   static_cast<QGraphicsRectItem*>(column_)->setPen(Qt::NoPen);
   const app::ViewKit kit = app::ViewKit::of(context_);

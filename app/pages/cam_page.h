@@ -18,6 +18,7 @@ class CamControl;
 class CamStartShow;
 class CamTrackNew;
 class CameraFrameMulti;
+class FittedBackground;
 class RaceClock;
 class UserVo;
 
@@ -108,7 +109,6 @@ class CamPage : public engine::Page {
   QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
 
  private:
-  class Backdrop;
   void build();
   void listen();
   /// Stops listening and ends cameras, timers and countdown; keeps and saves the laps.
@@ -128,7 +128,7 @@ class CamPage : public engine::Page {
   bool overlayShown_ = false;
   engine::Handle controlSub_, passageSub_;
 
-  Backdrop* backdrop_ = nullptr;
+  FittedBackground* backdrop_ = nullptr;
   QGraphicsItem* column_ = nullptr;
   std::vector<CameraFrameMulti*> cameras_;
   std::vector<CamContentFactory*> leftPanels_;

@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <memory>
 #include <vector>
+
 #include "app/ui/view_kit.h"
 
 namespace engine {

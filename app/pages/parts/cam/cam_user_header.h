@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QGraphicsItem>
 #include <memory>
+
 #include "app/ui/view_kit.h"
 
 class HeaderBox;

@@ -2,6 +2,7 @@
 
 #include <QGraphicsItem>
 #include <memory>
+
 #include "app/ui/view_kit.h"
 
 class HeaderBox;
