@@ -19,7 +19,7 @@
 //                                    <threads> is own_threads (one per worker) or shared_pool2,
 //                                    <cv> is cv1 (one OpenCV thread) or cvdefault
 //
-// bench_detector [--smoke] [--set check|tune|unseen] [--frames N] [--seconds S] [--only
+// bench_detector [--smoke] [--set check|tune|unseen|fresh] [--frames N] [--seconds S] [--only
 // ours|reference]
 //                [--no-pipeline] [--list-misses] [--from DIR]
 // --from DIR measures on a set written by `aruco-eval --write-set` instead of rendering one.
@@ -88,7 +88,8 @@ int main(int argc, char** argv) {
     } else if (arg == "--set" && hasValue &&
                (argv[i + 1] == std::string_view("check") ||
                 argv[i + 1] == std::string_view("tune") ||
-                argv[i + 1] == std::string_view("unseen"))) {
+                argv[i + 1] == std::string_view("unseen") ||
+                argv[i + 1] == std::string_view("fresh"))) {
       settings = eval_set::settingsByName(argv[++i]);
     } else if (arg == "--frames" && hasValue) {
       frames = wholeNumber(argv[++i], frames);
@@ -106,7 +107,7 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(
           stderr,
-          "usage: bench_detector [--smoke] [--set check|tune|unseen] [--frames N] [--seconds S]"
+          "usage: bench_detector [--smoke] [--set check|tune|unseen|fresh] [--frames N] [--seconds S]"
           " [--only ours|reference] [--no-pipeline] [--list-misses] [--from DIR]\n");
       return 2;
     }

@@ -102,11 +102,44 @@ Settings unseenSettings() {
   return s;
 }
 
+Settings freshSettings() {
+  // Defined before the reading of occluded markers was worked out, to judge it: its own seed, the
+  // second set's scenery, occluders reaching half a cell into the border, and ranges between and
+  // beyond the other sets'.
+  Settings s;
+  s.name = "fresh";
+  s.seed = 0xF4E5'4004;
+  s.frames = 1000;
+  s.decoyShare = 0.07;
+  s.twoMarkerShare = 0.14;
+  s.extraShare = 0.8;
+  s.minSideShare = 0.085;
+  s.maxSideShare = 0.76;
+  s.maxTiltDeg = 44;
+  s.maxBlurPx = 17;
+  s.maxNoiseSigma = 17;
+  s.minJpegQuality = 32;
+  s.maxJpegQuality = 88;
+  s.minQuietCells = 0.8;
+  s.maxQuietCells = 1.4;
+  s.maxDarkLevel = 65;
+  s.minLightLevel = 175;
+  s.sceneStyle = 1;
+  s.minH264Crf = 31;
+  s.maxH264Crf = 39;
+  s.minMjpegQ = 9;
+  s.maxMjpegQ = 19;
+  s.maxOcclusionCells = 0.5;
+  return s;
+}
+
 Settings settingsByName(const std::string& name) {
   if (name == "tune") return tuneSettings();
   if (name == "check") return checkSettings();
   if (name == "unseen") return unseenSettings();
-  throw std::invalid_argument("no evaluation set called \"" + name + "\" (tune, check or unseen)");
+  if (name == "fresh") return freshSettings();
+  throw std::invalid_argument("no evaluation set called \"" + name +
+                              "\" (tune, check, unseen or fresh)");
 }
 
 FramePlan planFrame(const Settings& s, int index) {
@@ -152,7 +185,7 @@ FramePlan planFrame(const Settings& s, int index) {
         p.glare = rng.uniform(60.0, 160.0);
         break;
       case Extra::occlusion:
-        p.occlusion = rng.uniform(0.0, 0.35);
+        p.occlusion = rng.uniform(0.0, s.maxOcclusionCells);
         break;
       case Extra::dark:
         p.gain = rng.uniform(0.25, 0.45);

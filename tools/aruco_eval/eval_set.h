@@ -11,7 +11,7 @@
 /// The seeded evaluation sets for marker detection: realistic FPV frames (640 × 480, B, G, R)
 /// with what each really shows. The sets are made from different seeds and different settings:
 /// "tune" to tune a detector on, "check" only to measure it, "unseen" for a last look at a set
-/// made after both were used.
+/// made after both were used, "fresh" to judge a later change on frames nobody has seen.
 namespace eval_set {
 
 constexpr int kWidth = 640;
@@ -60,12 +60,16 @@ struct Settings {
   int maxH264Crf = 36;
   int minMjpegQ = 6;  // MJPEG round trips, quantiser
   int maxMjpegQ = 16;
+  double maxOcclusionCells = 0.35;  // how far an occluder may reach into the marker, in cells
 };
 Settings tuneSettings();
 Settings checkSettings();
 /// A third set for a final look, never used to tune or to decide a change.
 Settings unseenSettings();
-/// "tune", "check" or "unseen"; throws std::invalid_argument otherwise.
+/// A fourth set, defined before the detector's reading of occluded markers was worked out and used
+/// only to judge it.
+Settings freshSettings();
+/// "tune", "check", "unseen" or "fresh"; throws std::invalid_argument otherwise.
 Settings settingsByName(const std::string& name);
 
 /// A marker placed in a frame.
