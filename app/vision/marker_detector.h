@@ -7,6 +7,7 @@
 
 #include "app/vision/bgr_frame.h"
 #include "app/vision/detector_setup.h"
+#include "app/vision/shaded_marker.h"
 
 /// One marker read in a frame: its id and where it lies.
 struct DetectedMarker {
@@ -77,6 +78,8 @@ class MarkerDetector {
                    const std::vector<cv::Rect>& markers, double noiseSigma,
                    std::vector<DetectedMarker>& found);
   std::vector<DetectedMarker> searchNearPrevious(const cv::Mat& gray, double noiseSigma);
+  void readBrokenOutlines(const cv::Mat& gray, double noiseSigma, int factor,
+                          std::vector<DetectedMarker>& found);
 
   DetectorSetup setup_;
   bool tracking_ = false;
@@ -86,8 +89,10 @@ class MarkerDetector {
   cv::Ptr<cv::aruco::DetectorParameters> coarseParameters_;
   cv::Ptr<cv::aruco::DetectorParameters> trackingParameters_;
   cv::Ptr<cv::aruco::DetectorParameters> rescueParameters_;
-  cv::Mat gray_;      // scratch: the frame in gray
-  cv::Mat smoothed_;  // scratch: a grainy frame blurred
-  cv::Mat enlarged_;  // scratch: a small candidate enlarged
-  cv::Mat half_;      // scratch: the frame at half or quarter resolution
+  MarkerCodes codes_;  // the dictionary's markers as bits, for markers seen in part
+  cv::Mat gray_;       // scratch: the frame in gray
+  cv::Mat smoothed_;   // scratch: a grainy frame blurred
+  cv::Mat enlarged_;   // scratch: a small candidate enlarged
+  cv::Mat half_;       // scratch: the frame at half or quarter resolution
+  cv::Mat binary_;     // scratch: the half-resolution frame's dark regions
 };

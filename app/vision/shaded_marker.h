@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <opencv2/aruco.hpp>
 #include <optional>
 #include <vector>
@@ -9,7 +10,13 @@
 struct ShadedRead {
   int id = -1;
   std::array<cv::Point2f, 4> corners{};
+  double gap = 0;  // gray levels between the inner cells read white and those read black
 };
+
+/// Every marker of a 4 × 4 dictionary as 16 bits (row by row from the top left), in its four
+/// rotations.
+using MarkerCodes = std::vector<std::array<std::uint16_t, 4>>;
+MarkerCodes markerCodes(const cv::aruco::Dictionary& dictionary);
 
 /// Reads a candidate square whose lighting changes across it (glare, a shadow, a lamp) where
 /// one threshold for the whole square fails: the square (`quad`, clockwise in the picture) is
@@ -25,3 +32,19 @@ std::optional<ShadedRead> readShadedMarker(const cv::Mat& gray,
                                            const std::vector<cv::Point2f>& quad,
                                            const cv::aruco::Dictionary& dictionary,
                                            double noiseSigma, double minGap);
+
+/// Reads a marker of which only the part up to `seenDepth` cells from the side `quad[0]`–
+/// `quad[1]` is in sight (an occluder hides the rest), from the rows of cells seen (their centre
+/// a third of a cell inside that part), with the same checks as `readShadedMarker` on them (a
+/// plane for the lighting). The hidden cells are filled in from the one dictionary marker that
+/// matches every seen cell, and only when every other marker, in any rotation, differs from the
+/// seen cells in at least two; at least 8 inner cells must be seen, and what hides the rest must
+/// look like an occluder: one flat surface darker than the white cells that reaches past the
+/// square's sides (not a quiet zone, picture or more cells beyond a square seen whole). `codes`
+/// are `markerCodes(dictionary)`.
+std::optional<ShadedRead> readPartlyHiddenMarker(const cv::Mat& gray,
+                                                 const std::vector<cv::Point2f>& quad,
+                                                 double seenDepth,
+                                                 const cv::aruco::Dictionary& dictionary,
+                                                 const MarkerCodes& codes, double noiseSigma,
+                                                 double minGap);

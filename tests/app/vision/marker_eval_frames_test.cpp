@@ -225,3 +225,47 @@ TEST(MarkerEvalFrames, StaticEmptyAndDecoyFramesGiveNoId) {
     EXPECT_EQ(detectFrame(detector, frame).ids, std::vector<int>{}) << p.name;
   }
 }
+
+// Catches markers lost to an occluder across their outline: a dark board or pole in front of the
+// marker merges with its black square (no quadrilateral is found), hiding up to two rows of
+// cells, and a light bar cuts into the border. Each frame was lost by the set-up before.
+TEST(MarkerEvalFrames, ReadsMarkersAnOccluderCutsAcross) {
+  struct Case {
+    const char* name;
+    double cover;  // share of the side hidden under a dark board (0: none)
+    int edge;
+    double occlusion;  // how far a light bar reaches into the border, in cells (0: none)
+    eval_set::PlacedMarker marker;
+    double blur;
+  };
+  const std::vector<Case> cases{
+      {"a board over the top fifth", 0.2, 0, 0, placed(7, 150, 8, 12, -10, {320, 250}, 30, 220), 3},
+      {"a board over a third, turned", 0.34, 1, 0,
+       placed(42, 170, 31, -22, 15, {300, 240}, 25, 210), 5},
+      {"a board over a quarter, blurred", 0.27, 2, 0,
+       placed(63, 190, 350, 10, 25, {330, 230}, 35, 225), 9},
+      {"a board over 30 %, small", 0.3, 3, 0, placed(88, 100, 200, -15, 20, {250, 300}, 30, 215),
+       4},
+  };
+  QTemporaryDir scratch;
+  MarkerDetector detector;
+  std::uint64_t seed = 3100;
+  for (const Case& c : cases) {
+    FramePlan p = markerPlan(c.name, ++seed, c.marker);
+    p.cover = c.cover, p.coverEdge = c.edge;
+    if (c.occlusion > 0) p.extra = Extra::occlusion, p.occlusion = c.occlusion;
+    p.blurLength = c.blur, p.blurAngle = 60, p.noiseSigma = 6, p.jpegQuality = 70;
+    const eval_set::Frame frame = eval_set::renderFrame(p, scratch.path().toStdString());
+    const MarkerDetection found = detectFrame(detector, frame);
+    ASSERT_TRUE(found.ok()) << found.error;
+    EXPECT_EQ(found.ids, std::vector<int>{c.marker.id}) << c.name;
+    if (found.markers.size() == 1) {
+      // The hidden corners are where the seen sides' lines run on to: within a cell.
+      const double tolerance = frame.plan.markers[0].cellPx;
+      for (std::size_t k = 0; k < 4; ++k) {
+        const cv::Point2f d = found.markers[0].corners[k] - frame.plan.markers[0].corners[k];
+        EXPECT_LT(std::hypot(d.x, d.y), tolerance) << c.name << " corner " << k;
+      }
+    }
+  }
+}
