@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <opencv2/imgproc.hpp>
+#include <utility>
 
 #include "app/vision/broken_outline.h"
 #include "app/vision/marker_contrast.h"
@@ -25,8 +26,9 @@ constexpr double kMinContrast = 30;
 // are read again with the lighting across them levelled; at most this many per frame.
 constexpr double kShadedMinSide = 16;
 constexpr int kShadedMaxCandidates = 30;
-// Outlines broken by an occluder are looked for in the half-resolution picture from this side
-// (frame pixels) up; at most this many are read per frame.
+// Outlines broken by an occluder are looked for in the quarter-resolution picture (the same search
+// at half resolution cost half again the detection's time) from this side (frame pixels) up; at
+// most this many are read per frame.
 constexpr double kBrokenMinSide = 24;
 constexpr int kBrokenMaxOutlines = 8;
 // A square seen in part goes on beyond the seen part by up to this many times its length (more
@@ -34,10 +36,14 @@ constexpr int kBrokenMaxOutlines = 8;
 // that moves the far cells by less than a quarter of a cell.
 constexpr double kHiddenMaxReach = 2.1;
 constexpr double kHiddenReachStep = 1.04;
+// The lengths tried run from this much shorter to this much longer than the part's shape gives.
+constexpr std::pair<double, double> kShapeSlack{0.8, 1.25};
 // A candidate quad whose short sides are at most this share of its long ones may be a square in
-// part hidden; at most this many such candidates per frame are read so.
+// part hidden; at most this many such candidates per pass, from this mean side (frame pixels)
+// up, are read so.
 constexpr double kPartlySeenMaxShape = 0.92;
-constexpr int kPartlySeenMaxCandidates = 8;
+constexpr int kPartlySeenMaxCandidates = 4;
+constexpr double kPartlySeenMinSide = 32;
 // While tracking, the previous marker is looked for within this many of its sides around it.
 constexpr double kTrackMargin = 1.0;
 
@@ -103,6 +109,19 @@ std::optional<ShadedRead> readPartlySeen(const cv::Mat& gray, const BrokenOutlin
                                          const cv::aruco::Dictionary& dictionary,
                                          const MarkerCodes& codes, double noiseSigma,
                                          double minGap) {
+  // The part in sight is as wide as the square and as deep as the share of it that shows; a
+  // tilt makes the square look up to a quarter shorter or longer than wide, so the lengths
+  // tried stay within that of the part's own shape.
+  const auto distance = [](cv::Point2f a, cv::Point2f b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+  };
+  const double wide = distance(outline.corners[0], outline.corners[1]);
+  const double deep = (distance(outline.corners[1], outline.corners[2]) +
+                       distance(outline.corners[0], outline.corners[3])) /
+                      2;
+  if (wide <= 0 || deep <= 0) return std::nullopt;
+  const double reachFrom = std::max(1.0, kShapeSlack.first * wide / deep);
+  const double reachTo = std::min(kHiddenMaxReach, kShapeSlack.second * wide / deep);
   const cv::Point2f unit[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
   const cv::Matx33d h(cv::getPerspectiveTransform(unit, outline.corners.data()));
   const auto map = [&](double x, double y) -> std::optional<cv::Point2f> {
@@ -112,7 +131,7 @@ std::optional<ShadedRead> readPartlySeen(const cv::Mat& gray, const BrokenOutlin
                        float((h(1, 0) * x + h(1, 1) * y + h(1, 2)) / w));
   };
   std::optional<ShadedRead> best;
-  for (double reach = 1; reach <= kHiddenMaxReach; reach *= kHiddenReachStep) {
+  for (double reach = reachFrom; reach <= reachTo; reach *= kHiddenReachStep) {
     const std::optional<cv::Point2f> far1 = map(1, reach), far0 = map(0, reach);
     if (!far1 || !far0) break;
     const std::vector<cv::Point2f> quad{outline.corners[0], outline.corners[1], *far1, *far0};
@@ -297,7 +316,7 @@ void MarkerDetector::detectCoarse(const cv::Mat& gray, double noiseSigma, int fa
     const std::vector<cv::Point2f> full(quad.corners.begin(), quad.corners.end());
     std::optional<ShadedRead> read =
         readCandidate(gray, full, *dictionary_, noiseSigma, kMinContrast);
-    if (!read && partlySeenTries < kPartlySeenMaxCandidates) {
+    if (!read && partlySeenTries < kPartlySeenMaxCandidates && quad.side() >= kPartlySeenMinSide) {
       ++partlySeenTries;
       read = readAsPartlySeen(gray, full, *dictionary_, codes_, noiseSigma, kMinContrast);
     }
@@ -307,7 +326,7 @@ void MarkerDetector::detectCoarse(const cv::Mat& gray, double noiseSigma, int fa
     m.corners = read->corners;
     found.push_back(m);
   }
-  readBrokenOutlines(gray, noiseSigma, factor, found);
+  if (factor == 4) readBrokenOutlines(gray, noiseSigma, factor, found);
 }
 
 void MarkerDetector::readBrokenOutlines(const cv::Mat& gray, double noiseSigma, int factor,

@@ -94,5 +94,5 @@ class MarkerDetector {
   cv::Mat smoothed_;   // scratch: a grainy frame blurred
   cv::Mat enlarged_;   // scratch: a small candidate enlarged
   cv::Mat half_;       // scratch: the frame at half or quarter resolution
-  cv::Mat binary_;     // scratch: the half-resolution frame's dark regions
+  cv::Mat binary_;     // scratch: the quarter-resolution frame's dark regions
 };
