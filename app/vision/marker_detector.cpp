@@ -31,16 +31,17 @@ constexpr int kShadedMaxCandidates = 30;
 // most this many are read per frame.
 constexpr double kBrokenMinSide = 24;
 constexpr int kBrokenMaxOutlines = 8;
-// A square seen in part goes on beyond the seen part by up to this many times its length (more
-// hidden leaves fewer than 8 of its 16 inner cells in sight); the lengths tried grow by a step
-// that moves the far cells by less than a quarter of a cell.
-constexpr double kHiddenMaxReach = 2.1;
+// A square seen in part goes on beyond the seen part by up to this many times its length: more
+// would hide inner cells, and hidden cells could only be guessed (a marker of another
+// dictionary under a board may match one of ours in the cells in sight). The lengths tried grow
+// by a step that moves the far cells by less than a quarter of a cell.
+constexpr double kHiddenMaxReach = 1.24;
 constexpr double kHiddenReachStep = 1.04;
 // The lengths tried run from this much shorter to this much longer than the part's shape gives.
 constexpr std::pair<double, double> kShapeSlack{0.8, 1.25};
 // A candidate quad whose short sides are at most this share of its long ones may be a square in
-// part hidden; at most this many such candidates per pass, from this mean side (frame pixels)
-// up, are read so.
+// part hidden; in a frame where no marker was read yet, at most this many such candidates per
+// pass, from this mean side (frame pixels) up, are read so.
 constexpr double kPartlySeenMaxShape = 0.92;
 constexpr int kPartlySeenMaxCandidates = 4;
 constexpr double kPartlySeenMinSide = 32;
@@ -165,7 +166,8 @@ std::optional<ShadedRead> readAsPartlySeen(const cv::Mat& gray,
   const bool firstLong = side[0] + side[2] >= side[1] + side[3];
   const double shape = firstLong ? (side[1] + side[3]) / std::max(1e-6, side[0] + side[2])
                                  : (side[0] + side[2]) / std::max(1e-6, side[1] + side[3]);
-  if (shape > kPartlySeenMaxShape || shape < 1 / kHiddenMaxReach) return std::nullopt;
+  if (shape > kPartlySeenMaxShape || shape < kShapeSlack.first / kHiddenMaxReach)
+    return std::nullopt;
   std::optional<ShadedRead> read;
   for (const std::size_t start :
        firstLong ? std::array<std::size_t, 2>{0, 2} : std::array<std::size_t, 2>{1, 3}) {
@@ -316,7 +318,8 @@ void MarkerDetector::detectCoarse(const cv::Mat& gray, double noiseSigma, int fa
     const std::vector<cv::Point2f> full(quad.corners.begin(), quad.corners.end());
     std::optional<ShadedRead> read =
         readCandidate(gray, full, *dictionary_, noiseSigma, kMinContrast);
-    if (!read && partlySeenTries < kPartlySeenMaxCandidates && quad.side() >= kPartlySeenMinSide) {
+    if (!read && found.empty() && partlySeenTries < kPartlySeenMaxCandidates &&
+        quad.side() >= kPartlySeenMinSide) {
       ++partlySeenTries;
       read = readAsPartlySeen(gray, full, *dictionary_, codes_, noiseSigma, kMinContrast);
     }
@@ -326,7 +329,9 @@ void MarkerDetector::detectCoarse(const cv::Mat& gray, double noiseSigma, int fa
     m.corners = read->corners;
     found.push_back(m);
   }
-  if (factor == 4) readBrokenOutlines(gray, noiseSigma, factor, found);
+  // Only in a frame where no marker was read: it costs a threshold and a contour search, and a
+  // gate's marker is what a frame shows, covered or not.
+  if (factor == 4 && found.empty()) readBrokenOutlines(gray, noiseSigma, factor, found);
 }
 
 void MarkerDetector::readBrokenOutlines(const cv::Mat& gray, double noiseSigma, int factor,

@@ -44,9 +44,12 @@ struct MarkerDetection {
 /// resolution, with a wider window and a lower threshold, find large, blurred, dark and
 /// washed-out markers, and their candidates that fail to read are read once more with the
 /// lighting across them levelled (glare, shadows): as found, shrunk and grown a little (a blurred
-/// outline), and in each field of the frame alone (interlace combing). Bits are never corrected,
-/// and a marker whose cells do not stand out from the picture's noise is dropped, so grain never
-/// becomes an id.
+/// outline), and in each field of the frame alone (interlace combing). In a frame where nothing
+/// was read so far, a marker that an occluder cuts across is read from the part in sight: an
+/// elongated candidate as the first rows of a larger square, and at quarter resolution the sides'
+/// lines of outlines the occluder broke or merged, when only its border is hidden and the hidden
+/// part looks like an occluder. Bits are never corrected, and a marker whose cells do not stand out
+/// from the picture's noise is dropped, so grain never becomes an id.
 ///
 /// Not thread-safe: it keeps scratch pictures and the previous frame's markers between calls.
 /// Use one detector per thread (each vision worker owns one).

@@ -12,8 +12,10 @@ constexpr int kGrid = 6;
 constexpr int kSamples = 4;
 constexpr double kSampleFrom = 0.3125, kSampleStep = 0.125;
 constexpr int kCellPoints = kSamples * kSamples;
-// A partly hidden marker is read only when at least this many of its 16 inner cells are seen.
-constexpr int kMinKnownInner = 8;
+// A partly hidden marker is read only when this many of its 16 inner cells are seen: all of
+// them. The matching below would fill hidden ones in, but a marker of another dictionary under
+// an occluder can match one of ours in the cells in sight (a test frame showed it with 12).
+constexpr int kMinKnownInner = 16;
 // ... and only when every other marker differs from the seen cells in at least this many: two
 // cells read wrong then never give another marker's id.
 constexpr int kMinOtherDistance = 2;

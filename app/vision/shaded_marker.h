@@ -36,12 +36,13 @@ std::optional<ShadedRead> readShadedMarker(const cv::Mat& gray,
 /// Reads a marker of which only the part up to `seenDepth` cells from the side `quad[0]`–
 /// `quad[1]` is in sight (an occluder hides the rest), from the rows of cells seen (their centre
 /// a third of a cell inside that part), with the same checks as `readShadedMarker` on them (a
-/// plane for the lighting). The hidden cells are filled in from the one dictionary marker that
-/// matches every seen cell, and only when every other marker, in any rotation, differs from the
-/// seen cells in at least two; at least 8 inner cells must be seen, and what hides the rest must
-/// look like an occluder: one flat surface darker than the white cells that reaches past the
-/// square's sides (not a quiet zone, picture or more cells beyond a square seen whole). `codes`
-/// are `markerCodes(dictionary)`.
+/// plane for the lighting). Every inner cell must be seen (only the border may be hidden): a
+/// hidden inner cell could only be guessed from the dictionary, and a marker of another
+/// dictionary under a board may match one of ours in the cells in sight. What hides the rest
+/// must look like an occluder: one flat surface darker than the white cells that reaches past
+/// the square's sides (not a quiet zone, picture or more cells beyond a square seen whole). The
+/// bits must match a dictionary marker exactly, as in `readShadedMarker`. `codes` are
+/// `markerCodes(dictionary)`.
 std::optional<ShadedRead> readPartlyHiddenMarker(const cv::Mat& gray,
                                                  const std::vector<cv::Point2f>& quad,
                                                  double seenDepth,
