@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <opencv2/imgproc.hpp>
-#include <utility>
 
-#include "app/vision/broken_outline.h"
 #include "app/vision/marker_contrast.h"
 #include "app/vision/picture_noise.h"
 #include "app/vision/shaded_marker.h"
@@ -26,25 +24,6 @@ constexpr double kMinContrast = 30;
 // are read again with the lighting across them levelled; at most this many per frame.
 constexpr double kShadedMinSide = 16;
 constexpr int kShadedMaxCandidates = 30;
-// Outlines broken by an occluder are looked for in the quarter-resolution picture (the same search
-// at half resolution cost half again the detection's time) from this side (frame pixels) up; at
-// most this many are read per frame.
-constexpr double kBrokenMinSide = 24;
-constexpr int kBrokenMaxOutlines = 8;
-// A square seen in part goes on beyond the seen part by up to this many times its length: more
-// would hide inner cells, and hidden cells could only be guessed (a marker of another
-// dictionary under a board may match one of ours in the cells in sight). The lengths tried grow
-// by a step that moves the far cells by less than a quarter of a cell.
-constexpr double kHiddenMaxReach = 1.24;
-constexpr double kHiddenReachStep = 1.04;
-// The lengths tried run from this much shorter to this much longer than the part's shape gives.
-constexpr std::pair<double, double> kShapeSlack{0.8, 1.25};
-// A candidate quad whose short sides are at most this share of its long ones may be a square in
-// part hidden; in a frame where no marker was read yet, at most this many such candidates per
-// pass, from this mean side (frame pixels) up, are read so.
-constexpr double kPartlySeenMaxShape = 0.92;
-constexpr int kPartlySeenMaxCandidates = 4;
-constexpr double kPartlySeenMinSide = 32;
 // While tracking, the previous marker is looked for within this many of its sides around it.
 constexpr double kTrackMargin = 1.0;
 
@@ -102,87 +81,6 @@ std::optional<ShadedRead> readCandidate(const cv::Mat& gray, const std::vector<c
   return std::nullopt;
 }
 
-// Reads a square seen in part (`outline.partial`): its far side is hidden, so the lengths it may
-// have are tried in turn, each read from the cells in sight. Two lengths that read two different
-// markers make the reading unsure, and it gives nothing; otherwise the length whose cells stand
-// apart the most gives the corners.
-std::optional<ShadedRead> readPartlySeen(const cv::Mat& gray, const BrokenOutline& outline,
-                                         const cv::aruco::Dictionary& dictionary,
-                                         const MarkerCodes& codes, double noiseSigma,
-                                         double minGap) {
-  // The part in sight is as wide as the square and as deep as the share of it that shows; a
-  // tilt makes the square look up to a quarter shorter or longer than wide, so the lengths
-  // tried stay within that of the part's own shape.
-  const auto distance = [](cv::Point2f a, cv::Point2f b) {
-    return std::hypot(a.x - b.x, a.y - b.y);
-  };
-  const double wide = distance(outline.corners[0], outline.corners[1]);
-  const double deep = (distance(outline.corners[1], outline.corners[2]) +
-                       distance(outline.corners[0], outline.corners[3])) /
-                      2;
-  if (wide <= 0 || deep <= 0) return std::nullopt;
-  const double reachFrom = std::max(1.0, kShapeSlack.first * wide / deep);
-  const double reachTo = std::min(kHiddenMaxReach, kShapeSlack.second * wide / deep);
-  const cv::Point2f unit[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-  const cv::Matx33d h(cv::getPerspectiveTransform(unit, outline.corners.data()));
-  const auto map = [&](double x, double y) -> std::optional<cv::Point2f> {
-    const double w = h(2, 0) * x + h(2, 1) * y + h(2, 2);
-    if (w <= 1e-9) return std::nullopt;
-    return cv::Point2f(float((h(0, 0) * x + h(0, 1) * y + h(0, 2)) / w),
-                       float((h(1, 0) * x + h(1, 1) * y + h(1, 2)) / w));
-  };
-  std::optional<ShadedRead> best;
-  for (double reach = reachFrom; reach <= reachTo; reach *= kHiddenReachStep) {
-    const std::optional<cv::Point2f> far1 = map(1, reach), far0 = map(0, reach);
-    if (!far1 || !far0) break;
-    const std::vector<cv::Point2f> quad{outline.corners[0], outline.corners[1], *far1, *far0};
-    const double seenDepth = 6 / reach;
-    const std::optional<ShadedRead> read =
-        seenDepth >= 5.85
-            ? readShadedMarker(gray, quad, dictionary, noiseSigma, minGap)
-            : readPartlyHiddenMarker(gray, quad, seenDepth, dictionary, codes, noiseSigma, minGap);
-    if (!read) continue;
-    if (best && best->id != read->id) return std::nullopt;
-    if (!best || read->gap > best->gap) best = read;
-  }
-  return best;
-}
-
-// A candidate quad that is a square with part of it hidden: an occluder lighter than the
-// marker's black but darker than its white closes the black square's outline along its own edge,
-// so the quad found is the part in sight, longer than wide. Reads it with either long side as the
-// side seen whole and the square going on beyond the opposite one; nothing when both read, as
-// two different markers, or when the quad is not elongated so.
-std::optional<ShadedRead> readAsPartlySeen(const cv::Mat& gray,
-                                           const std::vector<cv::Point2f>& quad,
-                                           const cv::aruco::Dictionary& dictionary,
-                                           const MarkerCodes& codes, double noiseSigma,
-                                           double minGap) {
-  double side[4];
-  for (std::size_t i = 0; i < 4; ++i) {
-    const cv::Point2f d = quad[(i + 1) % 4] - quad[i];
-    side[i] = std::hypot(d.x, d.y);
-  }
-  const bool firstLong = side[0] + side[2] >= side[1] + side[3];
-  const double shape = firstLong ? (side[1] + side[3]) / std::max(1e-6, side[0] + side[2])
-                                 : (side[0] + side[2]) / std::max(1e-6, side[1] + side[3]);
-  if (shape > kPartlySeenMaxShape || shape < kShapeSlack.first / kHiddenMaxReach)
-    return std::nullopt;
-  std::optional<ShadedRead> read;
-  for (const std::size_t start :
-       firstLong ? std::array<std::size_t, 2>{0, 2} : std::array<std::size_t, 2>{1, 3}) {
-    BrokenOutline outline;
-    outline.partial = true;
-    for (std::size_t i = 0; i < 4; ++i) outline.corners[i] = quad[(start + i) % 4];
-    const std::optional<ShadedRead> r =
-        readPartlySeen(gray, outline, dictionary, codes, noiseSigma, minGap);
-    if (!r) continue;
-    if (read && read->id != r->id) return std::nullopt;
-    if (!read) read = r;
-  }
-  return read;
-}
-
 bool sameMarker(const DetectedMarker& a, const DetectedMarker& b) {
   const cv::Point2f d = a.centre() - b.centre();
   return a.id == b.id && std::hypot(d.x, d.y) < 0.5 * std::max(a.side(), b.side());
@@ -209,8 +107,7 @@ MarkerDetector::MarkerDetector(DetectorSetup setup)
       parameters_(detectorParameters(setup)),
       coarseParameters_(coarseParameters()),
       trackingParameters_(trackingParameters()),
-      rescueParameters_(rescueParameters()),
-      codes_(markerCodes(*dictionary_)) {}
+      rescueParameters_(rescueParameters()) {}
 
 void MarkerDetector::setTracking(bool on) {
   tracking_ = on;
@@ -304,7 +201,7 @@ void MarkerDetector::detectCoarse(const cv::Mat& gray, double noiseSigma, int fa
     found.push_back(m);
   }
   // Glare or a shadow across a marker defeats the library's one threshold per candidate.
-  int tries = 0, partlySeenTries = 0;
+  int tries = 0;
   for (const auto& candidate : rejected) {
     const DetectedMarker quad = toMarker(-1, candidate, offset, scale);
     if (quad.side() < kShadedMinSide) continue;
@@ -316,56 +213,13 @@ void MarkerDetector::detectCoarse(const cv::Mat& gray, double noiseSigma, int fa
     if (inside) continue;
     if (++tries > kShadedMaxCandidates) break;
     const std::vector<cv::Point2f> full(quad.corners.begin(), quad.corners.end());
-    std::optional<ShadedRead> read =
+    const std::optional<ShadedRead> read =
         readCandidate(gray, full, *dictionary_, noiseSigma, kMinContrast);
-    if (!read && found.empty() && partlySeenTries < kPartlySeenMaxCandidates &&
-        quad.side() >= kPartlySeenMinSide) {
-      ++partlySeenTries;
-      read = readAsPartlySeen(gray, full, *dictionary_, codes_, noiseSigma, kMinContrast);
-    }
     if (!read) continue;
     DetectedMarker m;
     m.id = read->id;
     m.corners = read->corners;
     found.push_back(m);
-  }
-  // Only in a frame where no marker was read: it costs a threshold and a contour search, and a
-  // gate's marker is what a frame shows, covered or not.
-  if (factor == 4 && found.empty()) readBrokenOutlines(gray, noiseSigma, factor, found);
-}
-
-void MarkerDetector::readBrokenOutlines(const cv::Mat& gray, double noiseSigma, int factor,
-                                        std::vector<DetectedMarker>& found) {
-  // The coarse pass's threshold: an occluder darker than the picture around it merges with the
-  // marker's black square, and a light one cuts into it, so the library finds no quadrilateral.
-  cv::adaptiveThreshold(half_, binary_, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, 13,
-                        4);
-  const float scale = float(factor);
-  const cv::Point2f offset((scale - 1) / 2, (scale - 1) / 2);
-  for (const BrokenOutline& outline :
-       findBrokenOutlines(binary_, kBrokenMinSide / factor, scale, offset, kBrokenMaxOutlines)) {
-    const cv::Point2f middle =
-        (outline.corners[0] + outline.corners[1] + outline.corners[2] + outline.corners[3]) * 0.25f;
-    const bool inside = std::any_of(found.begin(), found.end(), [&](const DetectedMarker& f) {
-      const std::vector<cv::Point2f> c(f.corners.begin(), f.corners.end());
-      return cv::pointPolygonTest(c, middle, false) >= 0;
-    });
-    if (inside) continue;
-    const std::vector<cv::Point2f> quad(outline.corners.begin(), outline.corners.end());
-    // Four sides' lines may also close the part in sight, the occluder's edge for the fourth.
-    std::optional<ShadedRead> read =
-        outline.partial
-            ? readPartlySeen(gray, outline, *dictionary_, codes_, noiseSigma, kMinContrast)
-            : readCandidate(gray, quad, *dictionary_, noiseSigma, kMinContrast);
-    if (!read && !outline.partial)
-      read = readAsPartlySeen(gray, quad, *dictionary_, codes_, noiseSigma, kMinContrast);
-    if (!read) continue;
-    DetectedMarker m;
-    m.id = read->id;
-    m.corners = read->corners;
-    if (std::none_of(found.begin(), found.end(),
-                     [&](const DetectedMarker& f) { return sameMarker(f, m); }))
-      found.push_back(m);
   }
 }
 

@@ -7,7 +7,6 @@
 
 #include "app/vision/bgr_frame.h"
 #include "app/vision/detector_setup.h"
-#include "app/vision/shaded_marker.h"
 
 /// One marker read in a frame: its id and where it lies.
 struct DetectedMarker {
@@ -44,12 +43,9 @@ struct MarkerDetection {
 /// resolution, with a wider window and a lower threshold, find large, blurred, dark and
 /// washed-out markers, and their candidates that fail to read are read once more with the
 /// lighting across them levelled (glare, shadows): as found, shrunk and grown a little (a blurred
-/// outline), and in each field of the frame alone (interlace combing). In a frame where nothing
-/// was read so far, a marker that an occluder cuts across is read from the part in sight: an
-/// elongated candidate as the first rows of a larger square, and at quarter resolution the sides'
-/// lines of outlines the occluder broke or merged, when only its border is hidden and the hidden
-/// part looks like an occluder. Bits are never corrected, and a marker whose cells do not stand out
-/// from the picture's noise is dropped, so grain never becomes an id.
+/// outline), and in each field of the frame alone (interlace combing). Bits are never corrected,
+/// and a marker whose cells do not stand out from the picture's noise is dropped, so grain never
+/// becomes an id.
 ///
 /// Not thread-safe: it keeps scratch pictures and the previous frame's markers between calls.
 /// Use one detector per thread (each vision worker owns one).
@@ -81,8 +77,6 @@ class MarkerDetector {
                    const std::vector<cv::Rect>& markers, double noiseSigma,
                    std::vector<DetectedMarker>& found);
   std::vector<DetectedMarker> searchNearPrevious(const cv::Mat& gray, double noiseSigma);
-  void readBrokenOutlines(const cv::Mat& gray, double noiseSigma, int factor,
-                          std::vector<DetectedMarker>& found);
 
   DetectorSetup setup_;
   bool tracking_ = false;
@@ -92,10 +86,8 @@ class MarkerDetector {
   cv::Ptr<cv::aruco::DetectorParameters> coarseParameters_;
   cv::Ptr<cv::aruco::DetectorParameters> trackingParameters_;
   cv::Ptr<cv::aruco::DetectorParameters> rescueParameters_;
-  MarkerCodes codes_;  // the dictionary's markers as bits, for markers seen in part
-  cv::Mat gray_;       // scratch: the frame in gray
-  cv::Mat smoothed_;   // scratch: a grainy frame blurred
-  cv::Mat enlarged_;   // scratch: a small candidate enlarged
-  cv::Mat half_;       // scratch: the frame at half or quarter resolution
-  cv::Mat binary_;     // scratch: the quarter-resolution frame's dark regions
+  cv::Mat gray_;      // scratch: the frame in gray
+  cv::Mat smoothed_;  // scratch: a grainy frame blurred
+  cv::Mat enlarged_;  // scratch: a small candidate enlarged
+  cv::Mat half_;      // scratch: the frame at half or quarter resolution
 };

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <opencv2/aruco.hpp>
 #include <optional>
 #include <vector>
@@ -10,13 +9,7 @@
 struct ShadedRead {
   int id = -1;
   std::array<cv::Point2f, 4> corners{};
-  double gap = 0;  // gray levels between the inner cells read white and those read black
 };
-
-/// Every marker of a 4 × 4 dictionary as 16 bits (row by row from the top left), in its four
-/// rotations.
-using MarkerCodes = std::vector<std::array<std::uint16_t, 4>>;
-MarkerCodes markerCodes(const cv::aruco::Dictionary& dictionary);
 
 /// Reads a candidate square whose lighting changes across it (glare, a shadow, a lamp) where
 /// one threshold for the whole square fails: the square (`quad`, clockwise in the picture) is
@@ -32,20 +25,3 @@ std::optional<ShadedRead> readShadedMarker(const cv::Mat& gray,
                                            const std::vector<cv::Point2f>& quad,
                                            const cv::aruco::Dictionary& dictionary,
                                            double noiseSigma, double minGap);
-
-/// Reads a marker of which only the part up to `seenDepth` cells from the side `quad[0]`–
-/// `quad[1]` is in sight (an occluder hides the rest), from the rows of cells seen (their centre
-/// a third of a cell inside that part), with the same checks as `readShadedMarker` on them (a
-/// plane for the lighting). Every inner cell must be seen (only the border may be hidden): a
-/// hidden inner cell could only be guessed from the dictionary, and a marker of another
-/// dictionary under a board may match one of ours in the cells in sight. What hides the rest
-/// must look like an occluder: one flat surface darker than the white cells that reaches past
-/// the square's sides (not a quiet zone, picture or more cells beyond a square seen whole). The
-/// bits must match a dictionary marker exactly, as in `readShadedMarker`. `codes` are
-/// `markerCodes(dictionary)`.
-std::optional<ShadedRead> readPartlyHiddenMarker(const cv::Mat& gray,
-                                                 const std::vector<cv::Point2f>& quad,
-                                                 double seenDepth,
-                                                 const cv::aruco::Dictionary& dictionary,
-                                                 const MarkerCodes& codes, double noiseSigma,
-                                                 double minGap);

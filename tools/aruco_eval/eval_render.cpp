@@ -173,19 +173,6 @@ void occlude(cv::Mat& scene, const PlacedMarker& m, double depth, cv::RNG& rng) 
                      cv::LINE_AA);
 }
 
-// A dark board in front of marker `m` covering `share` of its side from edge `edge` (from corner
-// `edge` to the next) and reaching past the marker on the three other sides of the board.
-void cover(cv::Mat& scene, const PlacedMarker& m, double share, int edge, cv::RNG& rng) {
-  const auto corner = [&](int i) { return m.corners[std::size_t(i % 4)] * float(kScale); };
-  const cv::Point2f a = corner(edge), b = corner(edge + 1);
-  const cv::Point2f p0 = a + (corner(edge + 3) - a) * float(share);
-  const cv::Point2f p1 = b + (corner(edge + 2) - b) * float(share);
-  const cv::Point2f along = p1 - p0, out = a - corner(edge + 3);
-  const std::vector<cv::Point> board{p0 - along, p1 + along, p1 + along + out * 1.5f,
-                                     p0 - along + out * 1.5f};
-  cv::fillConvexPoly(scene, board, randomColour(rng, 30, 90), cv::LINE_AA);
-}
-
 void snow(cv::Mat& frame, cv::RNG& rng) {
   cv::Mat noise(kHeight, kWidth / 2, CV_8UC1);
   rng.fill(noise, cv::RNG::NORMAL, rng.uniform(90, 150), rng.uniform(40, 80));
@@ -270,8 +257,6 @@ Frame renderFrame(const FramePlan& plan, const std::filesystem::path& scratch) {
   for (PlacedMarker& m : f.plan.markers) placeMarker(scene, m, rng);
   if (plan.extra == Extra::occlusion && !f.plan.markers.empty())
     occlude(scene, f.plan.markers[0], plan.occlusion, rng);
-  if (plan.cover > 0 && !f.plan.markers.empty())
-    cover(scene, f.plan.markers[0], plan.cover, plan.coverEdge, rng);
   cv::Mat frame;
   cv::resize(scene, frame, cv::Size(kWidth, kHeight), 0, 0, cv::INTER_AREA);
 

@@ -107,11 +107,6 @@ struct FramePlan {
   int interlaceShift = 0;
   double glare = 0;      // peak gray levels added
   double occlusion = 0;  // how far the occluder reaches into the marker, in cells
-  /// A dark board or pole in front of the first marker, covering this share of its side from
-  /// edge `coverEdge` (0 top, 1 right, 2 bottom, 3 left of the printed marker) and reaching well
-  /// past it; 0 for none. The sets do not draw it; tests set it by hand.
-  double cover = 0;
-  int coverEdge = 0;
 };
 
 /// A rendered frame and its truth.
