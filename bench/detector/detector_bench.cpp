@@ -105,10 +105,10 @@ int main(int argc, char** argv) {
     } else if (arg == "--list-misses") {
       listMisses = true;
     } else {
-      std::fprintf(
-          stderr,
-          "usage: bench_detector [--smoke] [--set check|tune|unseen|fresh] [--frames N] [--seconds S]"
-          " [--only ours|reference] [--no-pipeline] [--list-misses] [--from DIR]\n");
+      std::fprintf(stderr,
+                   "usage: bench_detector [--smoke] [--set check|tune|unseen|fresh] [--frames N]"
+                   " [--seconds S] [--only ours|reference] [--no-pipeline] [--list-misses]"
+                   " [--from DIR]\n");
       return 2;
     }
   }
