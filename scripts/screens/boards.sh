@@ -14,8 +14,15 @@ mkdir -p "$out"
 
 . "$root/scripts/screens/session.sh"
 
-# Waits until `seconds` after the moment the competition code was entered.
-at() { local now; now=$(date +%s.%N); sleep "$(echo "$start + $1 - $now" | bc)"; }
+# Waits until `seconds` after the moment the competition code was entered (at once when that
+# moment has passed: a busy machine takes the shots late rather than failing).
+at() {
+  local now wait
+  now=$(date +%s.%N)
+  wait=$(echo "$start + $1 - $now" | bc)
+  [[ $wait == -* ]] && wait=0
+  sleep "$wait"
+}
 
 # The login page polls the stand-in every second; the third poll confirms.
 sleep 8
