@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <algorithm>
 #include <atomic>
+#include <optional>
 #include <thread>
 
 #include "app/managers/event_manager.h"
@@ -162,21 +164,48 @@ TEST_F(CameraFaults, NoSignalApproachesMidRace) {
   }
   ASSERT_LT(options.cameraSeed, 200u);
   e2e::AppFlow flow(options);
-  std::map<QString, std::vector<QString>> gates;
-  auto sub = EventManager::eventBus().on<ArucoEvent>([&gates](const ArucoEvent& e) {
-    auto& seen = gates[e.user->nickname];
-    if (seen.empty() || seen.back() != e.aruco->gate) seen.push_back(e.aruco->gate);
+  // Each gate sighting (the avatar moving on) with its camera's frame then. The cameras fly from
+  // the moment the page opens, so the race's laps are not the flight's: a sighting belongs to the
+  // leg flown through that gate around that frame.
+  struct Passed {
+    QString gate;
+    std::int64_t frame = 0;
+  };
+  std::map<int, std::vector<Passed>> gates;
+  auto sub = EventManager::eventBus().on<ArucoEvent>([&](const ArucoEvent& e) {
+    for (int c = 0; c < 3; ++c) {
+      if (!cam || !e.user || view(c)->user()->nickname != e.user->nickname) continue;
+      auto& seen = gates[c];
+      if (seen.empty() || seen.back().gate != e.aruco->gate)
+        seen.push_back({e.aruco->gate, flow.cameras().camera(c).frameIndex()});
+    }
   });
   ASSERT_NO_FATAL_FAILURE(openRace(flow));
   flow.run(60000);
+  EXPECT_FALSE(gates.empty()) << "no gate passage reported at all";
   for (int c = 0; c < 3; ++c) {
     const auto& plan = flow.cameras().camera(c).plan();
     const QString pilot = view(c)->user()->nickname;
-    for (const QString& gate : gates[pilot]) {
-      const int index = gate.toInt();  // gates "1".."6" are legs 0..5 of a lap
-      if (index > 1) {
-        EXPECT_FALSE(plan.leg(index - 1).noSignal) << pilot.toStdString() << " " << index;
+    for (const Passed& passed : gates[c]) {
+      const int index = passed.gate.toInt();  // gate "n" is the n-th of a lap, gateIndex n - 1
+      if (index <= 1) continue;
+      // The legs are flown one after another; a sighting is reported a few frames after the
+      // frame it was read in, so it may fall just past the end of its leg.
+      int flying = 0;
+      while (plan.leg(flying + 1).startFrame <= passed.frame) ++flying;
+      std::optional<camhive::FlightLeg> leg;
+      std::int64_t off = 0;
+      for (int i = std::max(0, flying - 1); i <= flying + 1; ++i) {
+        const camhive::FlightLeg l = plan.leg(i);
+        if (l.gateIndex != index - 1) continue;
+        const std::int64_t d =
+            std::max<std::int64_t>({l.startFrame - passed.frame, passed.frame - l.endFrame(), 0});
+        if (!leg || d < off) leg = l, off = d;
       }
+      ASSERT_TRUE(leg && off <= 15) << pilot.toStdString() << " saw gate " << index << " at frame "
+                                    << passed.frame << " on no leg through it";
+      EXPECT_FALSE(leg->noSignal) << pilot.toStdString() << " gate " << index << " of leg "
+                                  << leg->index << ", reported at frame " << passed.frame;
     }
     EXPECT_FALSE(view(c)->picture().isNull());
     if (clean[std::size_t(c)]) {
