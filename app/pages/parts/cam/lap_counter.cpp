@@ -71,6 +71,12 @@ void LapCounter::notePassage(int gate, nanoseconds crossing) {
   lapPassages_.emplace_back(gate, crossing);
 }
 
+void LapCounter::noteClosingSectors(nanoseconds lineCrossing) {
+  // The pilot reached the end of the lap and the line was read: measured closing sectors.
+  if (lastGate_ < settings_.gateCount - 1) return;
+  for (const auto& [passed, at] : lapGates_) closingSectors_[passed].push_back(lineCrossing - at);
+}
+
 nanoseconds LapCounter::missedCrossing(int furthest, nanoseconds before, int gate,
                                        nanoseconds after) const {
   // The sector from the lap's last gate to the line is short and flown the same way every lap;
@@ -97,8 +103,7 @@ void LapCounter::startAt(nanoseconds crossing, LapFlag flag, PassageOutcome& out
       lapStartMeasured_ = false;
       records_.push_back(LapRecord{0, holeshot, holeshot, LapFlag::estimated});
       outcome.laps.push_back(records_.back());
-      if (flag == LapFlag::none && lastGate_ >= settings_.gateCount - 1)
-        for (const auto& [passed, at] : lapGates_) closingSectors_[passed].push_back(crossing - at);
+      if (flag == LapFlag::none) noteClosingSectors(crossing);
       outcome.laps.push_back(countLap(crossing, flag));
       return;
     }
@@ -166,9 +171,7 @@ PassageOutcome LapCounter::onPassage(const QString& label, nanoseconds crossing)
         }
       }
     }
-    // The pilot reached the end of the lap and the line was read: measured closing sectors.
-    if (lastGate_ >= settings_.gateCount - 1)
-      for (const auto& [passed, at] : lapGates_) closingSectors_[passed].push_back(crossing - at);
+    noteClosingSectors(crossing);
     // Lap 1 from a holeshot read with nothing before it, later after the start than a quarter
     // more than a mean sector of this lap (the start lies behind the line, nearer than a gate
     // is to the next): a crossing before it may have gone unread.

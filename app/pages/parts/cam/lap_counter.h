@@ -108,6 +108,9 @@ class LapCounter {
   // The current lap's gate state rebuilt from `passed` (the gates after a missed crossing).
   void beginLapWith(const Passed& passed);
   void notePassage(int gate, std::chrono::nanoseconds crossing);
+  /// A lap ended at a read line crossing: from each of its gates to the line, when it reached its
+  /// last gates.
+  void noteClosingSectors(std::chrono::nanoseconds lineCrossing);
   using SectorTimes = std::map<int, std::vector<std::chrono::nanoseconds>>;
   static std::optional<std::chrono::nanoseconds> median(const SectorTimes& sectors, int gate);
   // The median time of the laps that ended at a read start/finish crossing.
