@@ -93,7 +93,8 @@ class FaultMatrix : public StandinSuite, public ::testing::WithParamInterface<Ca
     e2e::AppFlow::Options options;
     options.realNetwork = true;
     flow = std::make_unique<e2e::AppFlow>(options);
-    flow->context().setHttpTransport(std::make_shared<engine::QtHttpTransport>());
+    transport = std::make_shared<engine::QtHttpTransport>();
+    flow->context().setHttpTransport(transport);
     flow->context().settings().baseUrl = standin().baseUrl();
     flow->context().settings().timeout = std::chrono::milliseconds(500);
     flow->context().settings().deadline = std::chrono::milliseconds(1500);
@@ -117,6 +118,23 @@ class FaultMatrix : public StandinSuite, public ::testing::WithParamInterface<Ca
     return done && done();
   }
   void pump(int realMs, int virtualStepMs = 20) { pumpUntil(nullptr, realMs, virtualStepMs); }
+  /// Waits (virtual time standing) until the screen's request has been sent and has ended, at most
+  /// `realLimitMs`; then runs `virtualMs` of virtual time in 50 ms turns for what follows the
+  /// answer (a log line, a toast). A request that ended before the call is not seen: the wait then
+  /// runs to its limit (slower, no different).
+  void pumpUntilAnswered(int realLimitMs, int virtualMs) {
+    bool sent = transport->inFlight() > 0;
+    pumpUntil(
+        [&] {
+          sent = sent || transport->inFlight() > 0;
+          return sent && transport->inFlight() == 0;
+        },
+        realLimitMs, 0);
+    for (int ms = 0; ms < virtualMs; ms += 50) {
+      flow->run(50);
+      flow->settle();
+    }
+  }
   /// Waits until a service answer of a data-model fetch has arrived.
   template <class Fetch>
   void fetchAndWait(Fetch fetch) {
@@ -126,12 +144,18 @@ class FaultMatrix : public StandinSuite, public ::testing::WithParamInterface<Ca
   }
   void openRoute(const char* route) {
     flow->harness().navigator().pushNamed(route);
-    pump(300, 50);
+    // The screen's entry (2 s of virtual time); what it fetches is waited for by each screen.
+    for (int turn = 0; turn < 40; ++turn) {
+      QTest::qWait(1);
+      flow->run(50);
+      flow->settle();
+    }
   }
 
   static zv::integration::StandinProcess& service() { return standin(); }
 
   std::unique_ptr<e2e::AppFlow> flow;
+  std::shared_ptr<engine::QtHttpTransport> transport;
 };
 
 // ---- the screens ---------------------------------------------------------------------------
@@ -200,7 +224,8 @@ bool changesTo(FaultMatrix& t, const std::function<std::string(FaultMatrix&)>& s
 void nextTopTick(FaultMatrix& t) {
   auto* page = t.flow->page<CompetitionPage02>();
   const int ticks = page ? page->tickCount() : 0;
-  t.pumpUntil([&] { return t.flow->page<CompetitionPage02>()->tickCount() > ticks; }, 5000, 50);
+  // Nothing goes over the network before the tick, so virtual time may move in long steps.
+  t.pumpUntil([&] { return t.flow->page<CompetitionPage02>()->tickCount() > ticks; }, 5000, 250);
 }
 
 const std::vector<Screen>& screens() {
@@ -232,7 +257,8 @@ const std::vector<Screen>& screens() {
        topRows, nextTopTick,
        [](FaultMatrix& t, const std::string& before) {
          nextTopTick(t);
-         return changesTo(t, topRows, before, 8000, 5);
+         t.pumpUntilAnswered(8000, 0);
+         return changesTo(t, topRows, before, 8000);
        },
        "getCompetitionUserTop error"},
       {"competitionGetMatch", "/finalMatch",
@@ -240,7 +266,6 @@ const std::vector<Screen>& screens() {
          MyConsts::competitionId() = 42;
          t.fetchAndWait([](auto done) { DataModel::getCompetitionGetMatch(42, done); });
          t.openRoute("/finalMatch");
-         t.pump(200, 50);
        },
        bracketCells, [](FaultMatrix& t) { t.flow->page<CompetitionPage03>()->onBoardTap(); },
        [](FaultMatrix& t, const std::string& before) {
@@ -316,8 +341,7 @@ TEST_P(FaultMatrix, ScreenKeepsItsDataAndRecovers) {
   screen.ask(*this);
   // The failing answer arrives (a hang ends by the client's 500 ms time-out, a trickle by its
   // 1500 ms deadline).
-  pump(kindName == "hang" ? 900 : kindName == "trickle" ? 1900 : 400, 0);
-  pump(200, 50);
+  pumpUntilAnswered(4000, 2000);
   const std::string log = testing::internal::GetCapturedStdout();
   // Kept for a person to read: what the application logged while the fault stood.
   QDir().mkpath(ZV_BINARY_DIR "/fault_matrix");
