@@ -44,6 +44,8 @@ const char* outcomeText(PassageOutcome::Kind kind) {
       return "unknown-gate";
     case PassageOutcome::Kind::outsideRace:
       return "outside-race";
+    case PassageOutcome::Kind::outOfOrder:
+      return "out-of-order";
   }
   return "?";
 }

@@ -152,4 +152,36 @@ TEST_F(GateRulesTest, AStalledCameraStillEndsThePassage) {
   EXPECT_EQ(gates, std::vector<QString>{"1"});
 }
 
+// Catches a passage broken into pieces when its frames reach the rules late: the page's flush
+// runs on the clock frames are handed in on, here 600 ms after their capture, and must not end a
+// passage whose next frames are still on their way; no piece may come out as a "short" lap or
+// with a crossing before the holeshot's.
+TEST_F(GateRulesTest, FramesHandedInLateAreStillOnePassage) {
+  const auto lag = engine::fromSeconds(0.6);
+  auto deliver = [&](int id, double from, double to) {
+    const double speed = 8.0 / (to - from);
+    for (double t = from; t < to + 0.5; t += 1 / 30.0) {
+      // The page's flush, every 100 ms, 150 ms behind the scheduler's clock.
+      while (h.scheduler.steadyNow() + std::chrono::milliseconds(100) <= at(t) + lag) {
+        h.advance(100);
+        rules.flush(h.scheduler.steadyNow() - std::chrono::milliseconds(150));
+      }
+      std::vector<MarkerRead> markers;
+      if (t < to) markers.push_back({id, 400.0 / (speed * (to - t))});
+      frame(t, markers);
+    }
+  };
+  deliver(kGate1, 1.0, 3.0);
+  deliver(kGate2, 5.0, 6.0);
+  deliver(kGate1, 16.0, 18.0);
+  for (int i = 0; i < 20; ++i) {
+    h.advance(100);
+    rules.flush(h.scheduler.steadyNow() - std::chrono::milliseconds(150));
+  }
+  EXPECT_EQ(gates, (std::vector<QString>{"1", "2", "1"}));
+  EXPECT_EQ(outcomes, (std::vector<Kind>{Kind::holeshot, Kind::gate, Kind::lap}));
+  ASSERT_EQ(laps.size(), 1u);
+  EXPECT_NEAR(double(laps[0].lapTime.count()) / 1e9, 15.0, 0.01);
+}
+
 }  // namespace

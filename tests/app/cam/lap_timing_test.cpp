@@ -123,6 +123,34 @@ TEST(GatePassagesTest, GapsWithinTheAllowanceAreOnePassage) {
   EXPECT_EQ(out[1].firstSeen, at(30 / kFps));
 }
 
+// Catches one passage reported twice: frames captured within its gap that come in after a flush
+// ended it (the detector ran behind) belong to it, and only a sighting after the gap begins a new
+// passage.
+TEST(GatePassagesTest, AFrameComingInAfterAFlushEndsNoSecondPassage) {
+  GatePassages passages;
+  const Approach a{5.0, 60};
+  std::vector<GatePassage> out;
+  int i = 0;
+  for (; i < 20; ++i)
+    for (auto& p : passages.onFrame(at(a.frameTime(i)), {{"1", 67, a.side(i)}})) out.push_back(p);
+  // The flush runs ahead of frames still on their way: past the crossing the first frames
+  // point at, and its gap.
+  for (auto& p : passages.flush(at(a.truth() + 0.5))) out.push_back(p);
+  ASSERT_EQ(out.size(), 1u);
+  for (; i < a.frames; ++i)
+    for (auto& p : passages.onFrame(at(a.frameTime(i)), {{"1", 67, a.side(i)}})) out.push_back(p);
+  for (double t = a.frameTime(i); t < a.frameTime(i) + 1; t += 1 / kFps)
+    for (auto& p : passages.onFrame(at(t), {})) out.push_back(p);
+  EXPECT_EQ(out.size(), 1u) << "the rest of the approach is the same passage";
+  // Seen again after more than the gap: a passage of its own.
+  const double again = a.frameTime(i) + 1.5;
+  for (int j = 0; j < 5; ++j)
+    for (auto& p : passages.onFrame(at(again + j / kFps), {{"1", 67, 0}})) out.push_back(p);
+  for (auto& p : passages.flush(at(again + 2))) out.push_back(p);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[1].firstSeen, at(again));
+}
+
 // Catches a passage split when a loaded machine reads only every fifth frame: the allowance
 // grows with the interval between the frames read.
 TEST(GatePassagesTest, FramesReadFarApartStillMakeOnePassage) {
@@ -343,6 +371,17 @@ TEST(LapCounterTest, CountsOnlyAtTheStartFinishLine) {
         {"5", 11, Kind::gate}},
        {{0, 1, LapFlag::none}},
        0},
+      {"start/finish passages reported out of crossing order",
+       3,
+       // The holeshot's crossing was extrapolated ahead of the frames; a piece of the same passage
+       // reported after it lies before it, and one at the very same instant ends no lap.
+       with(with({{"1", 2, Kind::holeshot},
+                  {"1", 1.0414, Kind::outOfOrder},
+                  {"1", 2, Kind::outOfOrder}},
+                 gates),
+            {{"1", 16, Kind::lap}, {"6", 15.9, Kind::outOfOrder}, {"1", 15.95, Kind::outOfOrder}}),
+       {{0, 2, LapFlag::none}, {1, 16, LapFlag::none}},
+       1},
       {"unknown gates",
        3,
        {{"1", 1, Kind::holeshot}, {"7", 2, Kind::unknownGate}, {"x", 3, Kind::unknownGate}},
@@ -370,6 +409,26 @@ TEST(LapCounterTest, CountsOnlyAtTheStartFinishLine) {
       EXPECT_EQ(int(r.flag), int(flag)) << script.name << " #" << i;
     }
     EXPECT_EQ(counter.lapsCounted(), script.counted) << script.name;
+  }
+}
+
+// Catches a lap of zero or negative time recorded when no minimum lap time is set: passages at or
+// before the lap's start, read or estimated.
+TEST(LapCounterTest, NoLapOfZeroOrNegativeTime) {
+  const std::vector<std::vector<std::pair<const char*, double>>> races = {
+      {{"1", 1}, {"1", 1}, {"1", 0.5}, {"1", 16}, {"1", 16}},
+      // Holeshot unread, a gate read, then the line at the gate's own instant.
+      {{"2", 3}, {"1", 3}, {"1", 18}},
+      // A missed line placed by sector times at the lap's start.
+      {{"1", 1}, {"2", 1}, {"3", 1}, {"4", 1}, {"5", 1}, {"6", 1}, {"2", 1}, {"1", 16}},
+  };
+  for (std::size_t i = 0; i < races.size(); ++i) {
+    LapCounter counter({nanoseconds(0), 6, 0});
+    for (const auto& [gate, t] : races[i]) counter.onPassage(gate, engine::fromSeconds(t));
+    for (const LapRecord& r : counter.records())
+      if (r.lap > 0) {
+        EXPECT_GT(r.lapTime, nanoseconds(0)) << "race " << i << " lap " << r.lap;
+      }
   }
 }
 

@@ -6,8 +6,10 @@
 
 #include <QFile>
 #include <QLineEdit>
+#include <map>
 #include <set>
 
+#include "app/managers/event_manager.h"
 #include "app/models/data_model.h"
 #include "app/pages/cam_page.h"
 #include "app/pages/competition_detail_page.h"
@@ -24,6 +26,7 @@
 #include "app/pages/parts/cam/cam_start_btn.h"
 #include "app/pages/parts/cam/cam_time_line.h"
 #include "app/pages/parts/cam/camera_frame_multi.h"
+#include "app/pages/parts/cam/lap_counted_event.h"
 #include "app/pages/parts/matchParts/match_bracket.h"
 #include "app/pages/parts/matchParts/match_cell.h"
 #include "app/pages/parts/top_user_show_line.h"
@@ -156,6 +159,17 @@ TEST_F(WholeFlows, CameraTimedCompetitionFromLoginToRaceAndBack) {
     ASSERT_TRUE(view->cameraOpen());
   }
 
+  // Every start/finish passage in race time, per pilot: one physical passage is one event.
+  std::map<std::string, std::vector<PassageOutcome::Kind>> lineKinds;
+  std::map<std::string, std::vector<double>> lineCrossings;
+  const engine::Handle passages =
+      EventManager::eventBus().on<GatePassageEvent>([&](const GatePassageEvent& e) {
+        if (e.passage.gate != "1" || !e.raceTime) return;
+        const std::string name = e.user->nickname.toStdString();
+        lineKinds[name].push_back(e.outcome.kind);
+        lineCrossings[name].push_back(double(e.raceTime->count()) / 1e9);
+      });
+
   // One lap: 3 → … → 9 → 1; START, the 3 s countdown, then every pilot flies the lap.
   for (int i = 0; i < 7; ++i) cam->control()->lapTarget()->onTap();
   ASSERT_EQ(MyConsts::lapCount(), 1);
@@ -178,6 +192,17 @@ TEST_F(WholeFlows, CameraTimedCompetitionFromLoginToRaceAndBack) {
   std::sort(places.begin(), places.end());
   EXPECT_EQ(places, (std::vector<int>{1, 2, 3}));
   EXPECT_NE(cam->control()->timeLine()->text(), "00:00:000");
+  // The frames reach the views later and later after their capture (the cameras are stepped
+  // every 40 ms for 30 fps): a passage still in view must not be broken up by the views' flush.
+  using Kind = PassageOutcome::Kind;
+  for (const auto& name : finalists) {
+    // The holeshot read, or estimated from the gates before the first line read.
+    const auto& kinds = lineKinds[name];
+    EXPECT_TRUE(kinds == std::vector<Kind>({Kind::holeshot, Kind::finished}) ||
+                kinds == std::vector<Kind>({Kind::finished}))
+        << name << ": " << kinds.size() << " start/finish passages";
+    EXPECT_TRUE(std::is_sorted(lineCrossings[name].begin(), lineCrossings[name].end())) << name;
+  }
 
   // FINISH is refused while the race stands; RESTART ends it (and saves its record), then FINISH
   // leads back through "/video03" to the bracket.
@@ -187,6 +212,27 @@ TEST_F(WholeFlows, CameraTimedCompetitionFromLoginToRaceAndBack) {
   flow.key(Qt::Key_R);
   flow.run(500);
   while (cam->lastRecordPath().isEmpty()) ASSERT_TRUE(h.scheduler.waitForPosted());
+  // The race record: per pilot the holeshot (lap 0, its time from the start) and one lap of a
+  // time of its own, unflagged.
+  QFile csv(cam->lastRecordPath());
+  ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+  const QStringList rows = QString::fromUtf8(csv.readAll()).split('\n', Qt::SkipEmptyParts);
+  csv.close();
+  ASSERT_EQ(rows.size(), 1 + 2 * 3) << rows.join('\n').toStdString();
+  for (const QString& row : rows.mid(1)) {
+    const QStringList cells = row.split(',');
+    ASSERT_EQ(cells.size(), 8) << row.toStdString();
+    bool number = false;
+    const double lapTime = cells[4].toDouble(&number);
+    EXPECT_TRUE(number) << row.toStdString();
+    if (cells[3] == "0") {
+      EXPECT_GE(lapTime, 0) << row.toStdString();
+      continue;
+    }
+    EXPECT_EQ(cells[3], "1") << row.toStdString();
+    EXPECT_GT(lapTime, 0) << row.toStdString();
+    EXPECT_TRUE(cells[7].isEmpty()) << row.toStdString();
+  }
   QFile::remove(cam->lastRecordPath());
   flow.key(Qt::Key_F);
   ASSERT_TRUE(flow.runUntil("/finalMatch", 10000)) << routesText().toStdString();

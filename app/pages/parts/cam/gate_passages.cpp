@@ -79,11 +79,20 @@ std::vector<GatePassage> GatePassages::onFrame(engine::SteadyTime captureTime,
     auto& best = largest[s.gate];
     if (!best || s.side > best->side) best = &s;
   }
+  std::vector<QString> reported;
   for (const auto& [gate, s] : largest) {
     auto it = open_.find(gate);
     // A sighting after the gap ran out starts a new passage (the old one is reported below).
     if (it != open_.end() && captureTime > it->second.deadline(gap)) continue;
     if (it == open_.end()) {
+      // Within the gap of the passage reported last: the same passage, seen in a frame that came
+      // in after a flush had ended it.
+      if (const auto ended = ended_.find(gate);
+          ended != ended_.end() && captureTime <= ended->second + gap) {
+        ended->second = std::max(ended->second, captureTime);
+        reported.push_back(gate);
+        continue;
+      }
       it = open_.emplace(gate, Open{}).first;
       it->second.firstSeen = captureTime;
       it->second.markerId = s->markerId;
@@ -96,7 +105,7 @@ std::vector<GatePassage> GatePassages::onFrame(engine::SteadyTime captureTime,
   std::vector<GatePassage> ended = closeExpired(captureTime);
   // Sightings skipped above (their gate's earlier passage had just expired) open new passages.
   for (const auto& [gate, s] : largest) {
-    if (open_.count(gate)) continue;
+    if (open_.count(gate) || std::count(reported.begin(), reported.end(), gate)) continue;
     Open open;
     open.firstSeen = open.lastSeen = open.crossing = captureTime;
     open.markerId = s->markerId;
@@ -136,6 +145,7 @@ std::vector<GatePassage> GatePassages::closeExpired(engine::SteadyTime now) {
 }
 
 GatePassage GatePassages::finish(const QString& gate, const Open& open) {
+  ended_[gate] = std::max(open.lastSeen, open.crossing);
   return GatePassage{gate,
                      open.markerId,
                      open.crossing,

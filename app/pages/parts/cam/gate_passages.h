@@ -39,7 +39,9 @@ struct GatePassage {
 ///
 /// A passage ends, and is reported with its crossing, once a frame or `flush` shows its gap ran
 /// out after the later of its last sighting and its estimated crossing; so a marker lost to static
-/// while still far away keeps its passage open until the camera would have reached it.
+/// while still far away keeps its passage open until the camera would have reached it. A sighting
+/// that would have joined a passage already reported (a `flush` ended it before a late frame
+/// captured within its gap came in) belongs to that passage: it is reported no second time.
 /// Times are capture times on the monotonic clock; frames come in capture order.
 class GatePassages {
  public:
@@ -66,6 +68,7 @@ class GatePassages {
   /// Forgets open passages without reporting them (a restart).
   void reset() {
     open_.clear();
+    ended_.clear();
     recentFrames_.clear();
   }
   bool hasOpen() const { return !open_.empty(); }
@@ -93,9 +96,12 @@ class GatePassages {
     engine::SteadyTime deadline(engine::SteadyTime gap) const;
   };
   std::vector<GatePassage> closeExpired(engine::SteadyTime now);
-  static GatePassage finish(const QString& gate, const Open& open);
+  GatePassage finish(const QString& gate, const Open& open);
 
   Settings settings_;
   std::map<QString, Open> open_;
+  // Per gate, the later of the last sighting and the crossing of its last reported passage (and
+  // of the sightings that came after it within the gap).
+  std::map<QString, engine::SteadyTime> ended_;
   std::vector<engine::SteadyTime> recentFrames_;  // capture instants of the last frames read
 };

@@ -78,12 +78,14 @@ void GateRules::onFrame(engine::SteadyTime captureTime, const std::vector<Marker
     if (const auto aruco = DataModel::getArucoVoById(marker.id))
       sightings.push_back(GateSighting{aruco->gate, marker.id, marker.side});
   }
+  lastFrame_.emplace(captureTime, scope_->scheduler().steadyNow());
   onPassages(passages_.onFrame(captureTime, sightings));
 }
 
 void GateRules::flush(engine::SteadyTime now) {
-  if (!user_ || finished_) return;
-  onPassages(passages_.flush(now));
+  if (!user_ || finished_ || !lastFrame_) return;
+  const auto [captured, came] = *lastFrame_;
+  onPassages(passages_.flush(captured + std::max(engine::SteadyTime(0), now - came)));
 }
 
 void GateRules::onPassages(const std::vector<GatePassage>& ended) {
@@ -110,8 +112,16 @@ void GateRules::onPassage(const GatePassage& passage) {
   }
   event.raceTime = raceTime;
   event.outcome = laps_.onPassage(passage.gate, *raceTime);
-  lastGate_ = passage.gate;
   auto& bus = EventManager::eventBus();
+  if (event.outcome.kind == PassageOutcome::Kind::outOfOrder) {
+    // Crossed before the lap it would belong to began: journalled, the track map stays.
+    engine::logLine(
+        "gatePassage",
+        QStringLiteral("%1 gate %2 out of crossing order").arg(user_->nickname, passage.gate));
+    bus.fire(std::move(event));
+    return;
+  }
+  lastGate_ = passage.gate;
   bus.fire(ArucoEvent{aruco, user_});
   const PassageOutcome outcome = event.outcome;
   bus.fire(std::move(event));
@@ -140,6 +150,7 @@ void GateRules::onPassage(const GatePassage& passage) {
     case Kind::afterFinish:
     case Kind::unknownGate:
     case Kind::outsideRace:
+    case Kind::outOfOrder:
       break;
   }
 }
@@ -158,6 +169,7 @@ void GateRules::onCamControl(ControlType type) {
       break;
     case ControlType::restart:
       passages_.reset();
+      lastFrame_.reset();
       laps_ = LapCounter(lapSettings());
       lastGate_.reset();
       finished_ = false;

@@ -42,7 +42,11 @@ class GateRules {
 
   /// One detected frame captured at `captureTime` with the markers read in it.
   void onFrame(engine::SteadyTime captureTime, const std::vector<MarkerRead>& markers);
-  /// Reports passages whose gap ran out by `now` though no frame came (a stalled camera).
+  /// Reports passages whose gap ran out though no frame came (a stalled camera). `now` is on the
+  /// scheduler's steady clock, when frames are handed in; frames reach the rules some time after
+  /// their capture (a busy detector, a loaded machine, a camera stamping on a clock of its own),
+  /// so the capture clock is taken to have moved on only by the time since the last frame came:
+  /// a passage still in view is never ended while its frames are on their way.
   void flush(engine::SteadyTime now);
   /// start: the lap target is taken and detection is on again for this pilot; stop: open
   /// passages end; restart: passages and laps are forgotten.
@@ -77,4 +81,6 @@ class GateRules {
   bool finished_ = false;
   std::optional<QString> lastGate_;
   bool soundCooling_ = false;
+  // The last frame handed in: its capture instant and when it came (the scheduler's clock).
+  std::optional<std::pair<engine::SteadyTime, engine::SteadyTime>> lastFrame_;
 };

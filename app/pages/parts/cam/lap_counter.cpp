@@ -97,7 +97,7 @@ void LapCounter::startAt(nanoseconds crossing, LapFlag flag, PassageOutcome& out
     const nanoseconds sector = (crossing - firstAt) / std::max(1, settings_.gateCount + 1 - first);
     const nanoseconds line = firstAt - sector * (first - 1);
     const nanoseconds holeshot = std::max(nanoseconds(0), line);
-    if (line >= -sector / 2 && crossing - holeshot >= settings_.minLap) {
+    if (line >= -sector / 2 && crossing > holeshot && crossing - holeshot >= settings_.minLap) {
       holeshot_ = holeshot;
       lapStart_ = holeshot;
       lapStartMeasured_ = false;
@@ -128,6 +128,13 @@ PassageOutcome LapCounter::onPassage(const QString& label, nanoseconds crossing)
     outcome.kind = PassageOutcome::Kind::afterFinish;
     return outcome;
   }
+  // Passages come in crossing order; one that does not (it was reported late) cannot be placed
+  // in a lap already begun, and a start/finish crossing at the lap's start would end a lap of no
+  // time.
+  if (holeshot_ && (crossing < lapStart_ || (*gate == 1 && crossing == lapStart_))) {
+    outcome.kind = PassageOutcome::Kind::outOfOrder;
+    return outcome;
+  }
 
   if (*gate == 1) {
     if (!holeshot_) {
@@ -155,7 +162,9 @@ PassageOutcome LapCounter::onPassage(const QString& label, nanoseconds crossing)
         if (furthest > 1 && passed <= furthest) {
           nanoseconds estimate = missedCrossing(furthest, furthestAt, passed, at);
           estimate = std::max(estimate, lapStart_ + settings_.minLap);
-          if (estimate > at || crossing - estimate < settings_.minLap) break;
+          if (estimate > at || estimate <= lapStart_ || crossing <= estimate ||
+              crossing - estimate < settings_.minLap)
+            break;
           const Passed after(lapPassages_.begin() + std::ptrdiff_t(i), lapPassages_.end());
           outcome.laps.push_back(countLap(estimate, LapFlag::estimated));
           if (finished()) {
@@ -212,7 +221,7 @@ PassageOutcome LapCounter::onPassage(const QString& label, nanoseconds crossing)
       const nanoseconds lastAt = last != lapGates_.end() ? last->second : lapStart_;
       nanoseconds estimate = missedCrossing(lastGate_, lastAt, *gate, crossing);
       if (estimate - lapStart_ < settings_.minLap) estimate = lapStart_ + settings_.minLap;
-      if (estimate <= crossing) {
+      if (estimate > lapStart_ && estimate <= crossing) {
         outcome.laps.push_back(countLap(estimate, LapFlag::estimated));
         if (finished()) {
           outcome.kind = PassageOutcome::Kind::finished;

@@ -44,6 +44,7 @@ struct PassageOutcome {
     afterFinish,  // the pilot had already finished: ignored
     unknownGate,  // a gate label that is no gate number of the track
     outsideRace,  // crossed while the race clock was not running: never counted
+    outOfOrder,   // crossed before the current lap began (reported late): never counted
   };
   Kind kind = Kind::gate;
   /// Laps recorded by this passage, in order: an estimated lap (start/finish missed) may come
@@ -70,9 +71,11 @@ struct PassageOutcome {
 /// from the line to that gate) and flagged "estimated"; a lap read at the line that is half as
 /// long again as usual and went round (a gate passed again after gates further on) is split the
 /// same way. A lap never flown (a crash after the last gate) is never counted; every passage is
-/// counted at most once. After the lap target, passages are ignored. Lap 1 after a holeshot read
-/// with no gate before it, later after the start than a quarter more than the pilot's mean sector
-/// of lap 1, is counted and flagged "late holeshot".
+/// counted at most once. A passage crossed before the current lap began (a start/finish one at its
+/// very start) came out of crossing order: it is reported as such and changes nothing, so no lap
+/// is ever recorded with a time of zero or less. After the lap target, passages are ignored. Lap 1
+/// after a holeshot read with no gate before it, later after the start than a quarter more than
+/// the pilot's mean sector of lap 1, is counted and flagged "late holeshot".
 class LapCounter {
  public:
   struct Settings {

@@ -33,6 +33,8 @@ QString outcomeText(PassageOutcome::Kind kind) {
       return QStringLiteral("unknown gate");
     case Kind::outsideRace:
       return QStringLiteral("outside race time");
+    case Kind::outOfOrder:
+      return QStringLiteral("out of order");
   }
   return {};
 }
