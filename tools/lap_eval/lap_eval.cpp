@@ -79,7 +79,10 @@ class PilotTiming {
       for (const LapRecord& lap : evaluated.outcome.laps) {
         if (lap.lap == 0) continue;  // the holeshot is a passage line
         result_.laps.push_back(lap);
-        if (out_) *out_ << lapLine(result_.pilot, lap) << '\n';
+        if (!out_) continue;
+        if (const std::string doubt = lapDoubtLine(result_.pilot, lap); !doubt.empty())
+          *out_ << doubt << '\n';
+        *out_ << lapLine(result_.pilot, lap) << '\n';
       }
       result_.passages.push_back(std::move(evaluated));
     }
@@ -94,9 +97,19 @@ class PilotTiming {
 }  // namespace
 
 std::string lapLine(int pilot, const LapRecord& lap) {
+  // The flags column keeps to "", "short" and "estimated"; a doubt is a comment line of its own.
+  const LapFlag flag = lap.flag == LapFlag::lateHoleshot ? LapFlag::none : lap.flag;
   return std::to_string(pilot) + '\t' + std::to_string(lap.lap) + '\t' +
          fourDecimals(secondsOf(lap.lapTime)) + '\t' + fourDecimals(secondsOf(lap.crossing)) +
-         '\t' + lapFlagText(lap.flag).toStdString();
+         '\t' + lapFlagText(flag).toStdString();
+}
+
+std::string lapDoubtLine(int pilot, const LapRecord& lap) {
+  if (lap.flag != LapFlag::lateHoleshot) return {};
+  return "# late holeshot\t" + std::to_string(pilot) + "\tlap " + std::to_string(lap.lap) +
+         "\tholeshot read " + fourDecimals(secondsOf(lap.crossing - lap.lapTime)) +
+         " s after the start with no gate before it: an unread crossing before it may make this "
+         "lap short";
 }
 
 std::string passageLine(int pilot, const EvaluatedPassage& e) {

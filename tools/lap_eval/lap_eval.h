@@ -49,8 +49,12 @@ struct RecordingResult {
 RecordingResult evaluateRecording(const std::string& file, int pilot,
                                   const LapEvalSettings& settings, std::ostream* out = nullptr);
 
-/// The lap line: pilot, lap, lap time, crossing (seconds, four decimals) and flag, by tabs.
+/// The lap line: pilot, lap, lap time, crossing (seconds, four decimals) and flag ("", "short" or
+/// "estimated"), by tabs.
 std::string lapLine(int pilot, const LapRecord& lap);
+/// A comment line (starting with '#') written before a lap's line when its time is in doubt (a
+/// late holeshot); empty when it is not.
+std::string lapDoubtLine(int pilot, const LapRecord& lap);
 /// A passage line, starting with '#'.
 std::string passageLine(int pilot, const EvaluatedPassage& passage);
 

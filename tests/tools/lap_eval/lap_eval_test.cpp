@@ -129,4 +129,21 @@ TEST_F(LapEvalTest, PrintsLapLinesPassagesAndSummaryAndGoesOnPastBadFiles) {
             "\tshort");
 }
 
+// Catches a flag outside "", "short" and "estimated" in a lap line, and a doubtful holeshot not
+// reported at all: it is a comment line of its own.
+TEST(LapEvalLines, ALateHoleshotIsACommentLineNotAFlag) {
+  const std::regex lapLinePattern(R"(1\t1\t15\.0000\t18\.5000\t(|short|estimated))");
+  const auto s = [](double seconds) { return engine::fromSeconds(seconds); };
+  const LapRecord late{1, s(15), s(18.5), LapFlag::lateHoleshot};
+  EXPECT_TRUE(std::regex_match(lapLine(1, late), lapLinePattern)) << lapLine(1, late);
+  const std::string doubt = lapDoubtLine(1, late);
+  EXPECT_EQ(doubt.rfind("# late holeshot\t1\tlap 1\t", 0), 0u) << doubt;
+  EXPECT_NE(doubt.find("3.5000 s after the start"), std::string::npos) << doubt;
+  for (const LapFlag flag : {LapFlag::none, LapFlag::shortLap, LapFlag::estimated}) {
+    const LapRecord lap{1, s(15), s(18.5), flag};
+    EXPECT_TRUE(std::regex_match(lapLine(1, lap), lapLinePattern)) << lapLine(1, lap);
+    EXPECT_EQ(lapDoubtLine(1, lap), "");
+  }
+}
+
 }  // namespace
