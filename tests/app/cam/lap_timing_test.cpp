@@ -267,6 +267,13 @@ TEST(LapCounterTest, CountsOnlyAtTheStartFinishLine) {
             {{"1", 16, Kind::lap}, {"1", 18.2, Kind::shortLap}, {"2", 19, Kind::gate}}),
        {{0, 1, LapFlag::none}, {1, 16, LapFlag::none}, {2, 18.2, LapFlag::shortLap}},
        1},
+      {"circling back through the line right after the holeshot",
+       3,
+       // The pass 1.8 s after the holeshot is short; lap 1 runs from the holeshot.
+       with(with({{"1", 2.2, Kind::holeshot}, {"1", 4, Kind::shortLap}}, shifted(1.5)),
+            {{"1", 17, Kind::lap}}),
+       {{0, 2.2, LapFlag::none}, {1, 4, LapFlag::shortLap}, {1, 17, LapFlag::none}},
+       1},
       {"start/finish marker missed",
        3,
        with(with(with({{"1", 1, Kind::holeshot}}, gates), {{"1", 16, Kind::lap}}),
