@@ -177,6 +177,15 @@ void LapScore::add(const CameraRun& run) {
   }
 }
 
+std::string LapScore::headline() const {
+  const std::vector<double> err = magnitudes(lapErrMs_);
+  char text[200];
+  std::snprintf(text, sizeof text,
+                "laps %d, missed %d, extra %d, error p50 %.1f p95 %.1f max %.1f ms", laps_, missed_,
+                extra_, percentile(err, 0.5), percentile(err, 0.95), percentile(err, 1.0));
+  return text;
+}
+
 void LapScore::print(const std::string& prefix) const {
   const auto line = [&](const char* name, double value) {
     std::printf("%s%s=%g\n", prefix.c_str(), name, value);

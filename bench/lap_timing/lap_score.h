@@ -26,6 +26,8 @@ class LapScore {
   void add(const CameraRun& run);
   /// `name=value` lines, every name behind `prefix`.
   void print(const std::string& prefix) const;
+  /// The goals' figures on one line (laps, missed, extra, error p50/p95/max), for progress.
+  std::string headline() const;
   int laps() const { return laps_; }
 
  private:

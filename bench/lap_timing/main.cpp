@@ -7,14 +7,24 @@
 // Notes on each missed or extra lap go to stderr.
 //
 // Options: --smoke (one camera, one lap, two seconds in real time), --laps N (virtual laps,
-// default 1000), --rt-seconds S (default 60), --seed-base B (flights use seeds B, B+1, …;
-// default 1; keep the reported seeds apart from any used to tune the timing).
+// default 1000), --rt-seconds S (default 60; 0 leaves the real-time slice out), --seed-base B
+// (flights use seeds B, B+1, …; default 1; keep the reported seeds apart from any used to tune
+// the timing), --seeds LIST (the flights' seeds instead, e.g. 3001-3007,11-23, in that order; the
+// run ends when the list does), --jobs N (flights flown at once, default 1: the figures are those
+// of one at a time, the same flights in the same order). After each flight a progress line goes
+// to stderr.
 #include <QCoreApplication>
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <future>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "flights.h"
@@ -39,14 +49,40 @@ camhive::SyntheticOptions venue(std::uint64_t seed, int cameras) {
   return o;
 }
 
+// "3001-3007,11-23,40" as the seeds it lists, in order; nothing when it is not such a list.
+std::optional<std::vector<std::uint64_t>> parseSeeds(const std::string& text) {
+  std::vector<std::uint64_t> seeds;
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    const std::size_t comma = std::min(text.find(',', at), text.size());
+    const std::string item = text.substr(at, comma - at);
+    const std::size_t dash = item.find('-');
+    char* end = nullptr;
+    const std::string first = item.substr(0, dash);
+    const std::uint64_t from = std::strtoull(first.c_str(), &end, 10);
+    if (first.empty() || *end) return std::nullopt;
+    std::uint64_t to = from;
+    if (dash != std::string::npos) {
+      const std::string last = item.substr(dash + 1);
+      to = std::strtoull(last.c_str(), &end, 10);
+      if (last.empty() || *end || to < from || to - from > 100000) return std::nullopt;
+    }
+    for (std::uint64_t seed = from; seed <= to; ++seed) seeds.push_back(seed);
+    at = comma + 1;
+  }
+  if (seeds.empty()) return std::nullopt;
+  return seeds;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   engine::setLogToConsole(false);  // the camera client logs every frame it fetches
   bool smoke = false;
-  int laps = 1000, rtSeconds = 60;
+  int laps = 1000, rtSeconds = 60, jobs = 1;
   std::uint64_t seedBase = 1;
+  std::optional<std::vector<std::uint64_t>> seedList;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -58,6 +94,14 @@ int main(int argc, char** argv) {
       rtSeconds = std::atoi(argv[++i]);
     } else if (arg == "--seed-base" && hasValue) {
       seedBase = std::strtoull(argv[++i], nullptr, 10);
+    } else if (arg == "--seeds" && hasValue) {
+      seedList = parseSeeds(argv[++i]);
+      if (!seedList) {
+        std::fprintf(stderr, "--seeds takes a list such as 3001-3007,11-23\n");
+        return 2;
+      }
+    } else if (arg == "--jobs" && hasValue) {
+      jobs = std::max(1, std::atoi(argv[++i]));
     } else {
       std::fprintf(stderr, "unknown option %s\n", arg.c_str());
       return 2;
@@ -69,26 +113,51 @@ int main(int argc, char** argv) {
   try {
     LapScore score;
     const auto started = std::chrono::steady_clock::now();
-    int flights = 0;
-    while (score.laps() < laps) {
-      camhive::SyntheticOptions options = venue(seedBase + std::uint64_t(flights), cameras);
+    const auto seedOf = [&](int flight) -> std::optional<std::uint64_t> {
+      if (!seedList) return seedBase + std::uint64_t(flight);
+      if (flight >= int(seedList->size())) return std::nullopt;
+      return (*seedList)[std::size_t(flight)];
+    };
+    const auto fly = [&](int flight) {
+      camhive::SyntheticOptions options = venue(*seedOf(flight), cameras);
       // Every fourth flight ends in a crash after the last gate of one of its laps.
-      if (!smoke && flights % 4 == 3) options.crashInLap = 1 + (flights / 4) % lapsPerFlight;
-      for (const CameraRun& run : flyVirtual(options, lapsPerFlight)) score.add(run);
-      ++flights;
+      if (!smoke && flight % 4 == 3) options.crashInLap = 1 + (flight / 4) % lapsPerFlight;
+      return flyVirtual(options, lapsPerFlight);
+    };
+    int flights = 0;
+    // Flights are flown `jobs` at a time and scored in order, until the laps are reached: the
+    // figures do not depend on how many were flown at once.
+    while (score.laps() < laps && seedOf(flights)) {
+      std::vector<std::future<std::vector<CameraRun>>> batch;
+      for (int f = flights; f < flights + jobs && seedOf(f); ++f)
+        batch.push_back(std::async(std::launch::async, fly, f));
+      for (auto& flight : batch) {
+        std::vector<CameraRun> runs = flight.get();
+        if (score.laps() >= laps) continue;
+        for (const CameraRun& run : runs) score.add(run);
+        std::fprintf(
+            stderr, "flight %d (seed %llu), %.0f s: %s\n", flights + 1,
+            static_cast<unsigned long long>(*seedOf(flights)),
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
+            score.headline().c_str());
+        ++flights;
+      }
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     score.print("");
     std::printf("flights=%d\nvirtual_wall_s=%.1f\n", flights, seconds);
 
-    LapScore rt;
-    double readShare = 0;
-    for (const CameraRun& run :
-         flyRealTime(venue(seedBase + 100000, 3), std::chrono::seconds(rtSeconds), &readShare))
-      rt.add(run);
-    rt.print("rt_");
-    std::printf("rt_frames_read_pct=%.1f\n", 100 * readShare);
+    if (rtSeconds > 0) {
+      LapScore rt;
+      double readShare = 0;
+      const std::uint64_t rtSeed = (seedList ? seedList->front() : seedBase) + 100000;
+      for (const CameraRun& run :
+           flyRealTime(venue(rtSeed, 3), std::chrono::seconds(rtSeconds), &readShare))
+        rt.add(run);
+      rt.print("rt_");
+      std::printf("rt_frames_read_pct=%.1f\n", 100 * readShare);
+    }
     if (score.laps() == 0) {
       std::fprintf(stderr, "no lap was flown\n");
       return 1;
