@@ -4,6 +4,8 @@
 #include <libyuv/scale_argb.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 
 namespace camhive {
 
@@ -15,11 +17,51 @@ FitRect FrameFitter::fitRect(int width, int height) {
   return {(frameWidth - w) / 2, (frameHeight - h) / 2, w, h};
 }
 
+namespace {
+
+// Frames kept for reuse; more held at once than this are made new and not kept.
+constexpr std::size_t kKeptFrames = 4;
+
+// Clears everything of a 640 × 480 B, G, R frame outside `r`: the bars around the picture.
+void clearOutside(std::uint8_t* frame, const FitRect& r) {
+  constexpr std::size_t row = FrameFitter::frameWidth * 3;
+  std::memset(frame, 0, std::size_t(r.y) * row);
+  const std::size_t below = std::size_t(r.y + r.height);
+  std::memset(frame + below * row, 0, (FrameFitter::frameHeight - below) * row);
+  const std::size_t left = std::size_t(r.x) * 3;
+  const std::size_t right = row - left - std::size_t(r.width) * 3;
+  if (left == 0 && right == 0) return;
+  for (std::size_t y = std::size_t(r.y); y < below; ++y) {
+    std::uint8_t* line = frame + y * row;
+    std::memset(line, 0, left);
+    std::memset(line + row - right, 0, right);
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<std::vector<std::uint8_t>> FrameFitter::freeFrame() {
+  for (const auto& frame : frames_) {
+    if (frame.use_count() == 1) {
+      // The last other holder let go on another thread: its reads happen before these writes.
+      std::atomic_thread_fence(std::memory_order_acquire);
+      return frame;
+    }
+  }
+  auto frame = std::make_shared<std::vector<std::uint8_t>>(frameBytes);
+  if (frames_.size() < kKeptFrames) frames_.push_back(frame);
+  return frame;
+}
+
 std::shared_ptr<const std::vector<std::uint8_t>> FrameFitter::fit(const BgraImage& image) {
-  auto out = std::make_shared<std::vector<std::uint8_t>>(frameBytes, 0);
+  std::shared_ptr<std::vector<std::uint8_t>> out = freeFrame();
   const FitRect r = fitRect(image.width, image.height);
   // A picture thinner than one pixel after fitting leaves the frame black.
-  if (r.width <= 0 || r.height <= 0 || !image.data) return out;
+  if (r.width <= 0 || r.height <= 0 || !image.data) {
+    std::fill(out->begin(), out->end(), std::uint8_t(0));
+    return out;
+  }
+  clearOutside(out->data(), r);
 
   const std::uint8_t* src = image.data;
   int srcStride = image.stride;

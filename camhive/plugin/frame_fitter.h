@@ -18,7 +18,8 @@ struct FitRect {
 };
 
 /// Fits pictures into the fixed 640 × 480 BGR frame: scaled with the aspect kept, centred, black
-/// around. One fitter serves one camera; it reuses its scratch buffer between frames.
+/// around. One fitter serves one camera (one thread); it reuses its scratch buffer, and the frames
+/// it handed out once nobody else holds them, between frames.
 class FrameFitter {
  public:
   static constexpr int frameWidth = 640;
@@ -29,11 +30,19 @@ class FrameFitter {
   /// min(aspect × 480, 640), the height the integer part of that width ÷ aspect.
   static FitRect fitRect(int width, int height);
 
-  /// Returns a new 921,600-byte frame holding `image` fitted and packed blue, green, red.
+  /// Returns a 921,600-byte frame holding `image` fitted and packed blue, green, red. It is one
+  /// no earlier result still shares (a frame given back by all its holders is filled again);
+  /// only the bars outside the picture are cleared, not the whole frame.
   std::shared_ptr<const std::vector<std::uint8_t>> fit(const BgraImage& image);
 
  private:
+  // A frame to fill whose bytes nobody else reads any more; its content is whatever it held.
+  std::shared_ptr<std::vector<std::uint8_t>> freeFrame();
+
   std::vector<std::uint8_t> scaled_;  // BGRA, fitRect's size
+  // Frames handed out, kept to be filled again once their holders let go (a few are held at a
+  // time: the camera's latest frame, one being copied out).
+  std::vector<std::shared_ptr<std::vector<std::uint8_t>>> frames_;
 };
 
 }  // namespace camhive
