@@ -37,13 +37,14 @@ struct VideoFileReader::Impl {
     damagedPackets = 0;
   }
 
-  // Converts the decoded picture to B, G, R (or B, G, R, A) at `out` with rows `stride` apart.
-  bool toRgb(AVPixelFormat to, std::uint8_t* out, int stride) {
+  // Converts the decoded picture to `to` (named `toName` in an error) at `out` with rows `stride`
+  // apart.
+  bool toRgb(AVPixelFormat to, const char* toName, std::uint8_t* out, int stride) {
     const int w = decoded->width, h = decoded->height;
     scaler = sws_getCachedContext(scaler, w, h, AVPixelFormat(decoded->format), w, h, to,
                                   SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!scaler) {
-      error = "cannot convert the frame's pixel format to B, G, R";
+      error = std::string("cannot convert the frame's pixel format to ") + toName;
       return false;
     }
     std::uint8_t* planes[1] = {out};
@@ -63,11 +64,11 @@ struct VideoFileReader::Impl {
     switch (pixels) {
       case VideoPixels::bgr:
         frame.bgr.resize(std::size_t(w) * std::size_t(h) * 3);
-        converted = toRgb(AV_PIX_FMT_BGR24, frame.bgr.data(), w * 3);
+        converted = toRgb(AV_PIX_FMT_BGR24, "B, G, R", frame.bgr.data(), w * 3);
         break;
       case VideoPixels::bgra:
         frame.bgra.resize(std::size_t(w) * std::size_t(h) * 4);
-        converted = toRgb(AV_PIX_FMT_BGRA, frame.bgra.data(), w * 4);
+        converted = toRgb(AV_PIX_FMT_BGRA, "B, G, R, A", frame.bgra.data(), w * 4);
         break;
     }
     if (!converted) return false;
