@@ -4,6 +4,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "engine/core/pool_task.h"
+#include "engine/core/steady_time.h"
 
 // Frames become Format_RGB32 pictures by writing B, G, R, 255 in memory, which is that format
 // (0xFFRRGGBB) only on a little-endian machine.
@@ -49,7 +50,10 @@ bool VisionWorker::submit(std::vector<std::uint8_t> bytes, int width, int height
                                detect, captureTime, frameNumber] {
     // Worker thread: convert and detect, then hand the result to the UI thread. Nothing here
     // touches the view; the busy flag stays set until the result arrives there.
+    const engine::SteadyTime started = engine::steadyClockNow();
     VisionResult result = process(*state, bytes, width, height, detect);
+    result.workStarted = started;
+    result.workEnded = engine::steadyClockNow();
     result.sequence = sequence;
     result.captureTime = captureTime;
     result.frameNumber = frameNumber;

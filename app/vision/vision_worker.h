@@ -39,6 +39,10 @@ struct VisionResult {
   /// The frame's capture instant and camera frame number, as submitted.
   engine::SteadyTime captureTime{0};
   std::int64_t frameNumber = -1;
+  /// When the worker thread took the frame up and when it was done with it (steady clock), to
+  /// tell a frame's wait for the thread from its work and from its wait for the UI thread.
+  engine::SteadyTime workStarted{0};
+  engine::SteadyTime workEnded{0};
   VisionError error = VisionError::none;
   std::string errorText;
 };

@@ -122,10 +122,15 @@ class FakeCamhive : public CamhivePlatform {
     for (auto& reply : heldReplies) scheduler_.post(reply);
     heldReplies.clear();
   }
+  /// When set, a fetch serves what it returns instead of the queued frames (a live camera).
+  std::function<std::optional<CamhiveFrame>()> live;
+
   void captureFrame(int, CamhiveCallback<std::optional<CamhiveFrame>> done) override {
     ++captures;
     std::optional<CamhiveFrame> frame;
-    if (!frames.empty()) {
+    if (live) {
+      frame = live();
+    } else if (!frames.empty()) {
       frame = frames.front();
       if (frames.size() > 1) frames.pop_front();
     }

@@ -167,6 +167,70 @@ TEST_F(CameraFrameMultiTest, CountsFramesNeverFetchedAndReadsEachFrameOnce) {
   EXPECT_EQ(view->framesMissed(), 3) << "frames 2, 3 and 4";
 }
 
+// A live 30 fps camera on the scheduler's clock: frame n is captured at `first` + n periods plus
+// `clockOffset` (another clock when non-zero) and can be fetched `ready` after its capture until
+// the next one replaces it; none before the first.
+// Records, for each frame, how long after its capture it was first fetched.
+struct LiveCamera {
+  static constexpr std::int64_t kPeriodNs = 33'333'333;
+  LiveCamera(engine::Scheduler& s, engine::SteadyTime firstCapture)
+      : scheduler(s), first(firstCapture) {}
+  engine::Scheduler& scheduler;
+  engine::SteadyTime first;
+  std::chrono::nanoseconds ready{std::chrono::milliseconds(1)};
+  std::chrono::nanoseconds clockOffset{0};
+  std::map<std::int64_t, double> firstFetchMs;  // frame number: capture to first fetch
+
+  std::optional<CamhiveFrame> operator()() {
+    const auto since = scheduler.steadyNow() - first - ready;
+    if (since < std::chrono::nanoseconds(0)) return std::nullopt;
+    const std::int64_t n = since.count() / kPeriodNs;
+    const engine::SteadyTime captured = first + std::chrono::nanoseconds(n * kPeriodNs);
+    firstFetchMs.emplace(n, double((scheduler.steadyNow() - captured).count()) / 1e6);
+    CamhiveFrame f = cam_testing::greyFrame(64, 48);
+    f.sequence = n;
+    f.captureTimeNs = (captured + clockOffset).count();
+    return f;
+  }
+};
+
+// Catches fetching on a fixed 33 ms cycle that drifts against a 30 fps camera (frames fetched up
+// to a period after their capture, some never), and a pace that fetches far more often than the
+// camera delivers. The camera starts out of phase with the view's cycle.
+TEST_F(CameraFrameMultiTest, FetchesEachFrameSoonAfterTheCameraDeliversIt) {
+  auto camera = std::make_shared<LiveCamera>(
+      h.scheduler, h.scheduler.steadyNow() + std::chrono::milliseconds(17));
+  fake->live = [camera] { return (*camera)(); };
+  auto view = makeView(pilot("Ace"));
+  run(*view, 3000);
+  ASSERT_GT(camera->firstFetchMs.size(), 80u);
+  int late = 0;
+  for (const auto& [n, ms] : camera->firstFetchMs) {
+    // The pace is learnt from the first frames.
+    if (n < 5) continue;
+    if (ms > 1 + double(CameraFrameMulti::kFetchLead.count()) + 1) ++late;
+  }
+  EXPECT_EQ(late, 0) << "frames fetched later than the lead after their capture";
+  EXPECT_LE(view->framesMissed(), 2) << "frames skipped only while the pace was learnt";
+  EXPECT_LE(fake->captures, int(camera->firstFetchMs.size()) * 3 / 2)
+      << "fetches per frame delivered";
+}
+
+// Catches pacing on capture instants of another clock that runs ahead of the view's: the next
+// fetch would be planned a period after a capture hours away, and the view would stall. Such a
+// camera is fetched on the fixed cycle.
+TEST_F(CameraFrameMultiTest, FetchesOnTheFixedCycleWhenCaptureInstantsAreOnAnotherClock) {
+  auto camera = std::make_shared<LiveCamera>(h.scheduler, h.scheduler.steadyNow());
+  camera->clockOffset = std::chrono::hours(5);
+  fake->live = [camera] { return (*camera)(); };
+  auto view = makeView(pilot("Ace"));
+  run(*view, 500);
+  const int before = fake->captures;
+  run(*view, 330);
+  EXPECT_EQ(fake->captures - before, 10);
+  EXPECT_GE(view->framesShown(), 20);
+}
+
 // Catches a camera that opens after its view went and is never given back.
 TEST_F(CameraFrameMultiTest, CameraOpenedAfterTheViewWentIsReleased) {
   auto view = std::make_unique<CameraFrameMulti>(h.kit(), 0, pilot("Ace"));

@@ -272,14 +272,49 @@ void CameraFrameMulti::_captureFrames() {
     loop_ = scope_.after(kRetry, [this] { _captureFrames(); });
     return;
   }
-  fetchBusy_ = true;
-  _processCurrentFrame();
   // The next cycle is due one period after this one was due, so a late timer on a busy UI thread
-  // does not stretch the period (a loop more than a period behind starts afresh from now).
+  // does not stretch the period (a loop more than a period behind starts afresh from now). It is
+  // planned before the fetch: a fetch answered at once may move it to the camera's pace.
   const engine::Millis now = scope_.scheduler().now();
   if (nextCycle_ + kPoll < now) nextCycle_ = now;
   nextCycle_ += kPoll;
   loop_ = scope_.after(std::max(engine::Millis(1), nextCycle_ - now), [this] { _captureFrames(); });
+  fetchBusy_ = true;
+  _processCurrentFrame();
+}
+
+void CameraFrameMulti::followCameraPace(bool newFrame, std::int64_t sequence,
+                                        engine::SteadyTime captured) {
+  if (captured <= engine::SteadyTime(0)) return;  // no capture instant: the fixed cycle it is
+  if (newFrame) {
+    if (pacedSequence_ >= 0 && sequence > pacedSequence_) {
+      const auto step = (captured - pacedCapture_) / (sequence - pacedSequence_);
+      // A camera's period, smoothed over a few frames; a jump (a new stream) is not one.
+      if (step >= std::chrono::milliseconds(5) && step <= std::chrono::milliseconds(250))
+        framePeriod_ = framePeriod_.count() == 0 ? step : framePeriod_ + (step - framePeriod_) / 4;
+    }
+    pacedCapture_ = captured;
+    pacedSequence_ = sequence;
+    fetchRetries_ = 0;
+  }
+  if (!loop_.active() || framePeriod_.count() == 0) return;
+  const engine::SteadyTime now = scope_.scheduler().steadyNow();
+  const auto since = now - pacedCapture_;
+  // Capture instants on another clock, or a camera that stopped delivering: the fixed cycle.
+  if (since < std::chrono::nanoseconds(0) || since > kPaceLost) return;
+  std::chrono::nanoseconds wait;
+  if (!newFrame && fetchRetries_ < kFetchRetries) {
+    ++fetchRetries_;
+    wait = kFetchAgain;
+  } else {
+    // The first instant a period multiple plus the lead after the newest frame that is still ahead.
+    const auto periods = std::max<std::int64_t>(1, (since - kFetchLead) / framePeriod_ + 1);
+    wait = pacedCapture_ + periods * framePeriod_ + kFetchLead - now;
+  }
+  const engine::Millis delay = std::max(engine::Millis(1), std::chrono::ceil<engine::Millis>(wait));
+  loop_.cancel();
+  nextCycle_ = scope_.scheduler().now() + delay;
+  loop_ = scope_.after(delay, [this] { _captureFrames(); });
 }
 
 void CameraFrameMulti::_processCurrentFrame() {
@@ -310,8 +345,10 @@ void CameraFrameMulti::onFrame(CamhiveFrame frame) {
     // The same frame again (same number, same instant): the camera has not delivered since.
     if (frame.sequence == lastFrameNumber_ && frame.captureTimeNs == lastFrameTimeNs_) {
       ++framesRepeated_;
+      followCameraPace(false, frame.sequence, engine::SteadyTime(frame.captureTimeNs));
       return;
     }
+    followCameraPace(true, frame.sequence, engine::SteadyTime(frame.captureTimeNs));
     // Numbers only rise within a session; a camera opened again counts from anew.
     if (lastFrameNumber_ >= 0 && frame.sequence > lastFrameNumber_ + 1) {
       const long long missed = frame.sequence - lastFrameNumber_ - 1;
@@ -337,6 +374,7 @@ void CameraFrameMulti::onFrame(CamhiveFrame frame) {
   }
   timingInFlight_ = timing;
   sizeInFlight_ = size;
+  fetchedInFlight_ = scope_.scheduler().steadyNow();
   engine::logFrequent(QStringLiteral("myDetectMarkers=%1===%2")
                           .arg(gates_.finished() ? "true" : "false")
                           .arg(MyConsts::isAruco() ? "true" : "false"));
@@ -380,7 +418,10 @@ void CameraFrameMulti::onVisionResult(VisionResult result) {
   repaintOverlay();
   if (!read) return;
   ++framesDetected_;
-  if (frameReadListener_) frameReadListener_(result.captureTime, result.markers.size());
+  if (frameReadListener_)
+    frameReadListener_(FrameReadTimes{result.captureTime, fetchedInFlight_, result.workStarted,
+                                      result.workEnded, scope_.scheduler().steadyNow(),
+                                      result.markers.size()});
   if (!timingInFlight_) return;
   std::vector<MarkerRead> reads;
   reads.reserve(result.markers.size());

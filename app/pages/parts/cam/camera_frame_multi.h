@@ -22,14 +22,27 @@ class VisionWorker;
 struct CamhiveFrame;
 struct VisionResult;
 
+/// When a frame whose markers were read passed each stage on its way to the UI thread, on the
+/// steady clock (for measurements).
+struct FrameReadTimes {
+  engine::SteadyTime captured{0};     // the camera's capture instant
+  engine::SteadyTime fetched{0};      // its fetch came back to the view
+  engine::SteadyTime workStarted{0};  // the vision worker took it up
+  engine::SteadyTime workEnded{0};    // the vision worker was done with it
+  engine::SteadyTime handled{0};      // the UI thread holds its markers
+  std::size_t markers = 0;
+};
+
 /// One pilot's camera view on the camera page. It opens its camera (camera number = its index)
 /// through the plug-in client, fetches the newest frame every 33 ms (15 ms retry while a fetch is
-/// under way), and hands each frame to its vision worker, which converts it and — while timing is
-/// on and the pilot has not finished — detects markers off the UI thread. The finished picture is
-/// shown and the gate rules run on its markers and capture instant here, in frame order. A frame
-/// that arrives while the previous one is still being converted is dropped and counted; frames the
-/// camera captured between two fetches (their numbers skipped) are counted as missed, and a frame
-/// fetched twice is read once.
+/// under way) or, once the camera's frames carry capture instants on this clock, at the camera's
+/// own pace: each frame shortly after it is due (a fixed 33 ms drifts against a 30 fps camera and
+/// fetched frames up to a period after their capture). It hands each frame to its vision worker,
+/// which converts it and — while timing is on and the pilot has not finished — detects markers off
+/// the UI thread. The finished picture is shown and the gate rules run on its markers and capture
+/// instant here, in frame order. A frame that arrives while the previous one is still being
+/// converted is dropped and counted; frames the camera captured between two fetches (their numbers
+/// skipped) are counted as missed, and a frame fetched twice is read once.
 ///
 /// The timing overlay (off at first) shows over the picture the markers read lately with their
 /// gate, the frames read and dropped, the last gate and the pilot's last laps; while it is shown,
@@ -44,6 +57,14 @@ class CameraFrameMulti : public QGraphicsObject {
  public:
   static constexpr engine::Millis kPoll{33};
   static constexpr engine::Millis kRetry{15};
+  /// Pacing: a frame is fetched this long after its expected capture instant, and a fetch that
+  /// still brought the previous frame is tried again after kFetchAgain, kFetchRetries times at
+  /// most. Frames are expected one camera period (measured from their instants) apart; without
+  /// such a frame for kPaceLost the fixed 33 ms cycle takes over again.
+  static constexpr engine::Millis kFetchLead{3};
+  static constexpr engine::Millis kFetchAgain{3};
+  static constexpr int kFetchRetries = 4;
+  static constexpr engine::Millis kPaceLost{1000};
   static constexpr double kWidth = 617;
   static constexpr double kHeight = 472;
   static constexpr QSizeF kPictureSize{560, 420};
@@ -113,9 +134,9 @@ class CameraFrameMulti : public QGraphicsObject {
   TimingOverlayItem* overlayItem() const { return overlayItem_; }
   /// The picture's area in the view.
   static QRectF pictureBox();
-  /// Called on the UI thread for each frame whose markers were read, with its capture instant and
-  /// how many markers it showed (for measurements).
-  void setFrameReadListener(std::function<void(engine::SteadyTime, std::size_t)> listener) {
+  /// Called on the UI thread for each frame whose markers were read, with when it passed each stage
+  /// and how many markers it showed (for measurements).
+  void setFrameReadListener(std::function<void(const FrameReadTimes&)> listener) {
     frameReadListener_ = std::move(listener);
   }
 
@@ -126,6 +147,9 @@ class CameraFrameMulti : public QGraphicsObject {
   class Face;
   void _stopCamera();
   void repaintOverlay();
+  // Learns the camera's pace from a fetched frame (new or the previous one again) and moves the
+  // next fetch to when the next frame should be there.
+  void followCameraPace(bool newFrame, std::int64_t sequence, engine::SteadyTime captured);
 
   int camIndex_;
   std::shared_ptr<UserVo> user_;
@@ -156,6 +180,13 @@ class CameraFrameMulti : public QGraphicsObject {
   long long framesRepeated_ = 0;
   std::int64_t lastFrameNumber_ = -1;
   std::int64_t lastFrameTimeNs_ = 0;
+  // The camera's pace: the newest frame's capture instant and number, the period between frames
+  // (zero until two frames showed it), and the fetches tried again for the frame expected next.
+  engine::SteadyTime pacedCapture_{0};
+  std::int64_t pacedSequence_ = -1;
+  std::chrono::nanoseconds framePeriod_{0};
+  int fetchRetries_ = 0;
+  engine::SteadyTime fetchedInFlight_{0};  // when the frame with the worker was fetched
   std::uint64_t openToken_ = 0;  // the open request the camera under our number answers to
   // The frame with the worker was submitted for timing (not only for the overlay), and its size.
   bool timingInFlight_ = false;
@@ -164,5 +195,5 @@ class CameraFrameMulti : public QGraphicsObject {
   TimingOverlayItem* overlayItem_ = nullptr;
   bool overlayShown_ = false;
   engine::Handle overlayTick_, overlayExpiry_;
-  std::function<void(engine::SteadyTime, std::size_t)> frameReadListener_;
+  std::function<void(const FrameReadTimes&)> frameReadListener_;
 };
