@@ -7,6 +7,10 @@
 //   ui_busy_pct             share of the time the UI thread was not waiting for events
 //   marker_to_event_p50_ms  from the capture instant of a frame whose markers were read to the
 //   marker_to_event_p95_ms  UI thread holding them (gate rules and overlay run on them)
+//   capture_to_fetch_*, fetch_to_work_*, work_*, work_to_ui_*   the same frames' time split into
+//                           stages: until the view fetched the frame, until its vision worker
+//                           took it up, the worker's conversion and detection, until the UI
+//                           thread held the result (p50 and p95 of each)
 //   crossing_to_event_p50_ms  from the instant a camera crossed a gate (its passage's crossing,
 //   crossing_to_event_p95_ms  on the capture clock) to the passage's event on the UI thread
 //   never_fetched_per_s       frames the cameras captured that no view fetched
@@ -23,6 +27,7 @@
 //   replay_cpu_ms_per_frame     CPU time of decoding, conversion and fitting per frame, which
 //                               other load on the machine hardly changes
 //   replay_mean_centre_byte     the mean of the fitted frames' centre bytes (the frames were made)
+#include <unistd.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -31,6 +36,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -58,6 +64,21 @@
 
 namespace {
 
+// Where the name=value figures go: the standard output the bench was started with. The app writes
+// its own log lines to standard output too; those are sent to standard error instead.
+FILE* figures = stdout;
+
+void separateFiguresFromLog() {
+  std::fflush(stdout);
+  const int fd = dup(STDOUT_FILENO);
+  FILE* out = fd >= 0 ? fdopen(fd, "w") : nullptr;
+  if (!out || dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+    if (out) std::fclose(out);
+    return;  // the figures and the log stay mixed, and nothing is lost
+  }
+  figures = out;
+}
+
 // How long after a camera crossed a gate its passage reached the UI thread: the timing's
 // reaction delay (the passage ends only once its gap allowance has run out after the crossing).
 class PassageClock {
@@ -69,15 +90,29 @@ class PassageClock {
   }
   void setCounting(bool on) { counting_ = on; }
   const std::vector<double>& latencies() const { return latenciesMs_; }
-  // UI thread: a frame captured at `capture` had `markers` markers read.
-  void onFrameRead(engine::SteadyTime capture, std::size_t markers) {
-    if (!counting_ || markers == 0) return;
-    readMs_.push_back(double((engine::steadyClockNow() - capture).count()) / 1e6);
+  // UI thread: a frame with markers read, and when it passed each stage.
+  void onFrameRead(const FrameReadTimes& t) {
+    if (!counting_ || t.markers == 0) return;
+    readMs_.push_back(ms(t.handled - t.captured));
+    // Only frames whose stages were all timed on one clock are split.
+    if (t.fetched < t.captured || t.workStarted < t.fetched || t.workEnded < t.workStarted ||
+        t.handled < t.workEnded)
+      return;
+    stageMs_[0].push_back(ms(t.fetched - t.captured));
+    stageMs_[1].push_back(ms(t.workStarted - t.fetched));
+    stageMs_[2].push_back(ms(t.workEnded - t.workStarted));
+    stageMs_[3].push_back(ms(t.handled - t.workEnded));
   }
   const std::vector<double>& readLatencies() const { return readMs_; }
+  // capture to fetch, fetch to the worker taking it up, the worker's work, the worker to the UI.
+  const std::vector<double>& stage(int i) const { return stageMs_[std::size_t(i)]; }
+  static constexpr const char* kStages[4] = {"capture_to_fetch", "fetch_to_work", "work",
+                                             "work_to_ui"};
 
  private:
+  static double ms(std::chrono::nanoseconds d) { return double(d.count()) / 1e6; }
   std::vector<double> readMs_;
+  std::array<std::vector<double>, 4> stageMs_;
   bool counting_ = false;
   std::vector<double> latenciesMs_;
 };
@@ -147,10 +182,11 @@ int replayCost(int seconds) {
   }
   const double cpu = threadCpuSeconds() - cpu0;
   device->stop();
-  std::printf("replay_frames=%lld\n", frames);
-  std::printf("replay_cpu_ms_per_frame=%.3f\n", frames > 0 ? 1000.0 * cpu / double(frames) : 0.0);
-  std::printf("replay_mean_centre_byte=%.1f\n",
-              frames > 0 ? double(brightness) / double(frames) : 0.0);
+  std::fprintf(figures, "replay_frames=%lld\n", frames);
+  std::fprintf(figures, "replay_cpu_ms_per_frame=%.3f\n",
+               frames > 0 ? 1000.0 * cpu / double(frames) : 0.0);
+  std::fprintf(figures, "replay_mean_centre_byte=%.1f\n",
+               frames > 0 ? double(brightness) / double(frames) : 0.0);
   if (frames != recording.frames) {
     std::fprintf(stderr, "played %lld of the recording's %lld frames\n", frames,
                  static_cast<long long>(recording.frames));
@@ -162,6 +198,7 @@ int replayCost(int seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  separateFiguresFromLog();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   int seconds = 10;
@@ -234,9 +271,7 @@ int main(int argc, char** argv) {
   page->setOverlayShown(overlay);
   if (fullRepaint) canvas.setPartialRepaint(false);
   for (CameraFrameMulti* view : page->cameraViews())
-    view->setFrameReadListener([&markers](engine::SteadyTime capture, std::size_t count) {
-      markers.onFrameRead(capture, count);
-    });
+    view->setFrameReadListener([&markers](const FrameReadTimes& t) { markers.onFrameRead(t); });
   runFor(scheduler, engine::Millis(1500));  // cameras open
   page->control()->startButton()->onTap();
   runFor(scheduler, engine::Millis(1000));  // detection is on from START
@@ -271,25 +306,33 @@ int main(int argc, char** argv) {
     missed += views[i]->framesMissed() - missed0[i];
   }
   const std::vector<double> latencies = markers.latencies();
-  std::printf("cameras=%s overlay=%s repaint=%s\n", synthetic ? "synthetic" : "replay-h264",
-              overlay ? "on" : "off", canvas.partialRepaint() ? "partial" : "full");
-  std::printf("seconds=%.1f\n", elapsed);
-  std::printf("view_fps_min=%.1f\n", fpsMin);
-  std::printf("detections_per_s=%.1f\n", double(detections) / elapsed);
-  std::printf("ui_busy_pct=%.1f\n", 100.0 * busyShare);
+  std::fprintf(figures, "cameras=%s overlay=%s repaint=%s\n",
+               synthetic ? "synthetic" : "replay-h264", overlay ? "on" : "off",
+               canvas.partialRepaint() ? "partial" : "full");
+  std::fprintf(figures, "seconds=%.1f\n", elapsed);
+  std::fprintf(figures, "view_fps_min=%.1f\n", fpsMin);
+  std::fprintf(figures, "detections_per_s=%.1f\n", double(detections) / elapsed);
+  std::fprintf(figures, "ui_busy_pct=%.1f\n", 100.0 * busyShare);
   // Where frames go missing: polling cycles (fetches and busy retries) and frames dropped because
   // the view's previous frame was still being converted, per second over all views.
-  std::printf("poll_cycles_per_s=%.1f\n", double(polls) / elapsed);
-  std::printf("convert_busy_drops_per_s=%.1f\n", double(dropped) / elapsed);
-  std::printf("never_fetched_per_s=%.1f\n", double(missed) / elapsed);
-  std::printf("frames_with_markers=%zu\n", markers.readLatencies().size());
-  std::printf("marker_to_event_p50_ms=%.1f\n", percentile(markers.readLatencies(), 0.5));
-  std::printf("marker_to_event_p95_ms=%.1f\n", percentile(markers.readLatencies(), 0.95));
-  std::printf("passages_timed=%zu\n", latencies.size());
-  std::printf("crossing_to_event_p50_ms=%.1f\n", percentile(latencies, 0.5));
-  std::printf("crossing_to_event_p95_ms=%.1f\n", percentile(latencies, 0.95));
-  std::printf("process_cpu_pct=%.1f\n", 100.0 * processShare);
-  std::fflush(stdout);
+  std::fprintf(figures, "poll_cycles_per_s=%.1f\n", double(polls) / elapsed);
+  std::fprintf(figures, "convert_busy_drops_per_s=%.1f\n", double(dropped) / elapsed);
+  std::fprintf(figures, "never_fetched_per_s=%.1f\n", double(missed) / elapsed);
+  std::fprintf(figures, "frames_with_markers=%zu\n", markers.readLatencies().size());
+  std::fprintf(figures, "marker_to_event_p50_ms=%.1f\n", percentile(markers.readLatencies(), 0.5));
+  std::fprintf(figures, "marker_to_event_p95_ms=%.1f\n", percentile(markers.readLatencies(), 0.95));
+  // Where a frame with markers spent that time, stage by stage.
+  for (int i = 0; i < 4; ++i) {
+    std::fprintf(figures, "%s_p50_ms=%.1f\n", PassageClock::kStages[i],
+                 percentile(markers.stage(i), 0.5));
+    std::fprintf(figures, "%s_p95_ms=%.1f\n", PassageClock::kStages[i],
+                 percentile(markers.stage(i), 0.95));
+  }
+  std::fprintf(figures, "passages_timed=%zu\n", latencies.size());
+  std::fprintf(figures, "crossing_to_event_p50_ms=%.1f\n", percentile(latencies, 0.5));
+  std::fprintf(figures, "crossing_to_event_p95_ms=%.1f\n", percentile(latencies, 0.95));
+  std::fprintf(figures, "process_cpu_pct=%.1f\n", 100.0 * processShare);
+  std::fflush(figures);
 
   app.reset();
   // A page that showed no frame, or detected in none, measured nothing.
