@@ -18,7 +18,8 @@
 //                             wall time, in % of one core
 // Options: --seconds N (default 10), --smoke (2 s, for CI), --synthetic (the synthetic cameras
 // instead of recordings), --no-overlay, --full-repaint (the canvas repaints in full, as before
-// the camera page painted only what changed).
+// the camera page painted only what changed), --fixed-poll (the views fetch every 33 ms instead
+// of at the cameras' pace).
 //
 // --replay-cost measures the capture threads' share alone: one such recording of N seconds played
 // through a replay camera on a manual clock as fast as it decodes, each frame fitted to the 640 x
@@ -209,6 +210,7 @@ int main(int argc, char** argv) {
   const bool synthetic = args.contains("--synthetic");
   const bool overlay = !args.contains("--no-overlay");
   const bool fullRepaint = args.contains("--full-repaint");
+  const bool fixedPoll = args.contains("--fixed-poll");
   if (args.contains("--replay-cost")) return replayCost(seconds);
 
   engine::QtScheduler scheduler;
@@ -270,6 +272,7 @@ int main(int argc, char** argv) {
   auto* page = static_cast<CamPage*>(app->navigator().currentPage());
   page->setOverlayShown(overlay);
   if (fullRepaint) canvas.setPartialRepaint(false);
+  for (CameraFrameMulti* view : page->cameraViews()) view->setFollowCameraPace(!fixedPoll);
   for (CameraFrameMulti* view : page->cameraViews())
     view->setFrameReadListener([&markers](const FrameReadTimes& t) { markers.onFrameRead(t); });
   runFor(scheduler, engine::Millis(1500));  // cameras open
@@ -306,9 +309,9 @@ int main(int argc, char** argv) {
     missed += views[i]->framesMissed() - missed0[i];
   }
   const std::vector<double> latencies = markers.latencies();
-  std::fprintf(figures, "cameras=%s overlay=%s repaint=%s\n",
+  std::fprintf(figures, "cameras=%s overlay=%s repaint=%s fetch=%s\n",
                synthetic ? "synthetic" : "replay-h264", overlay ? "on" : "off",
-               canvas.partialRepaint() ? "partial" : "full");
+               canvas.partialRepaint() ? "partial" : "full", fixedPoll ? "fixed" : "paced");
   std::fprintf(figures, "seconds=%.1f\n", elapsed);
   std::fprintf(figures, "view_fps_min=%.1f\n", fpsMin);
   std::fprintf(figures, "detections_per_s=%.1f\n", double(detections) / elapsed);

@@ -196,24 +196,31 @@ struct LiveCamera {
 
 // Catches fetching on a fixed 33 ms cycle that drifts against a 30 fps camera (frames fetched up
 // to a period after their capture, some never), and a pace that fetches far more often than the
-// camera delivers. The camera starts out of phase with the view's cycle.
+// camera delivers, also when its frames come several milliseconds after their capture instants.
+// The camera starts out of phase with the view's cycle.
 TEST_F(CameraFrameMultiTest, FetchesEachFrameSoonAfterTheCameraDeliversIt) {
-  auto camera = std::make_shared<LiveCamera>(
-      h.scheduler, h.scheduler.steadyNow() + std::chrono::milliseconds(17));
-  fake->live = [camera] { return (*camera)(); };
-  auto view = makeView(pilot("Ace"));
-  run(*view, 3000);
-  ASSERT_GT(camera->firstFetchMs.size(), 80u);
-  int late = 0;
-  for (const auto& [n, ms] : camera->firstFetchMs) {
-    // The pace is learnt from the first frames.
-    if (n < 5) continue;
-    if (ms > 1 + double(CameraFrameMulti::kFetchLead.count()) + 1) ++late;
+  for (const int readyMs : {1, 8}) {
+    auto camera = std::make_shared<LiveCamera>(
+        h.scheduler, h.scheduler.steadyNow() + std::chrono::milliseconds(17));
+    camera->ready = std::chrono::milliseconds(readyMs);
+    fake->live = [camera] { return (*camera)(); };
+    const int captures = fake->captures;
+    auto view = makeView(pilot("Ace"));
+    run(*view, 3000);
+    ASSERT_GT(camera->firstFetchMs.size(), 80u) << readyMs;
+    int late = 0;
+    for (const auto& [n, ms] : camera->firstFetchMs) {
+      // The pace is learnt from the first frames.
+      if (n < 10) continue;
+      if (ms > readyMs + double(CameraFrameMulti::kFetchAgain.count()) + 1) ++late;
+    }
+    EXPECT_EQ(late, 0) << readyMs << " ms: frames fetched late after their capture";
+    EXPECT_LE(view->framesMissed(), 2) << readyMs << " ms: frames skipped after the first";
+    EXPECT_LE(fake->captures - captures, int(camera->firstFetchMs.size()) * 3 / 2)
+        << readyMs << " ms: fetches per frame delivered";
+    view->close();
+    h.advance(10);
   }
-  EXPECT_EQ(late, 0) << "frames fetched later than the lead after their capture";
-  EXPECT_LE(view->framesMissed(), 2) << "frames skipped only while the pace was learnt";
-  EXPECT_LE(fake->captures, int(camera->firstFetchMs.size()) * 3 / 2)
-      << "fetches per frame delivered";
 }
 
 // Catches pacing on capture instants of another clock that runs ahead of the view's: the next

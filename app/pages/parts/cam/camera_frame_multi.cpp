@@ -286,6 +286,7 @@ void CameraFrameMulti::_captureFrames() {
 void CameraFrameMulti::followCameraPace(bool newFrame, std::int64_t sequence,
                                         engine::SteadyTime captured) {
   if (captured <= engine::SteadyTime(0)) return;  // no capture instant: the fixed cycle it is
+  const bool firstTry = fetchRetries_ == 0;       // the fetch was the planned one, not a retry
   if (newFrame) {
     if (pacedSequence_ >= 0 && sequence > pacedSequence_) {
       const auto step = (captured - pacedCapture_) / (sequence - pacedSequence_);
@@ -297,19 +298,25 @@ void CameraFrameMulti::followCameraPace(bool newFrame, std::int64_t sequence,
     pacedSequence_ = sequence;
     fetchRetries_ = 0;
   }
-  if (!loop_.active() || framePeriod_.count() == 0) return;
+  if (!followPace_ || !loop_.active() || framePeriod_.count() == 0) return;
   const engine::SteadyTime now = scope_.scheduler().steadyNow();
   const auto since = now - pacedCapture_;
   // Capture instants on another clock, or a camera that stopped delivering: the fixed cycle.
   if (since < std::chrono::nanoseconds(0) || since > kPaceLost) return;
+  // A frame not there yet at the planned fetch makes the lead longer (a late camera, a busy
+  // machine); one there at once makes it shorter again, down to kFetchLead.
+  if (!newFrame && firstTry)
+    fetchLead_ = std::min<std::chrono::nanoseconds>(fetchLead_ + kFetchAgain, framePeriod_ / 2);
+  else if (newFrame && firstTry && fetchLead_ > kFetchLead)
+    fetchLead_ -= std::chrono::milliseconds(1);
   std::chrono::nanoseconds wait;
   if (!newFrame && fetchRetries_ < kFetchRetries) {
     ++fetchRetries_;
     wait = kFetchAgain;
   } else {
     // The first instant a period multiple plus the lead after the newest frame that is still ahead.
-    const auto periods = std::max<std::int64_t>(1, (since - kFetchLead) / framePeriod_ + 1);
-    wait = pacedCapture_ + periods * framePeriod_ + kFetchLead - now;
+    const auto periods = std::max<std::int64_t>(1, (since - fetchLead_) / framePeriod_ + 1);
+    wait = pacedCapture_ + periods * framePeriod_ + fetchLead_ - now;
   }
   const engine::Millis delay = std::max(engine::Millis(1), std::chrono::ceil<engine::Millis>(wait));
   loop_.cancel();

@@ -126,6 +126,10 @@ class CameraFrameMulti : public QGraphicsObject {
   /// Polling cycles run (each fetches once, or retries while a fetch is under way).
   long long pollCycles() const { return pollCycles_; }
 
+  /// Whether fetches follow the camera's pace when they can (on by default); off, they keep the
+  /// fixed 33 ms cycle (for comparisons).
+  void setFollowCameraPace(bool on) { followPace_ = on; }
+
   /// Shows or hides the timing overlay.
   void setOverlayShown(bool shown);
   bool overlayShown() const { return overlayShown_; }
@@ -186,6 +190,10 @@ class CameraFrameMulti : public QGraphicsObject {
   std::int64_t pacedSequence_ = -1;
   std::chrono::nanoseconds framePeriod_{0};
   int fetchRetries_ = 0;
+  // How long after its expected capture instant the next frame is fetched: kFetchLead, longer
+  // while the camera's frames come later than that.
+  std::chrono::nanoseconds fetchLead_{kFetchLead};
+  bool followPace_ = true;
   engine::SteadyTime fetchedInFlight_{0};  // when the frame with the worker was fetched
   std::uint64_t openToken_ = 0;  // the open request the camera under our number answers to
   // The frame with the worker was submitted for timing (not only for the overlay), and its size.
