@@ -14,4 +14,4 @@ fi
 files=$(printf '%s\n' "$files" | while IFS= read -r f; do [ -f "$f" ] && printf '%s\n' "$f"; done)
 count=$(printf '%s\n' "$files" | grep -c .)
 printf '%s\n' "$files" | xargs -d '\n' -P 2 -n 40 clang-format --dry-run -Werror
-echo "clang-format: $count files formatted"
+echo "clang-format: all $count files checked are formatted"
