@@ -15,6 +15,7 @@ threaded_tests='^(camhive_[a-z0-9_]+_tests|engine_(channel|ui)_tests|app_(vision
 # checks them with -Werror; GCC's flow analysis under AddressSanitizer reports false "may be used
 # uninitialized" in the standard library). Line tables (-g1) make reports name files and lines.
 configure_asan() {
+  [ "${ZV_PREBUILT:-0}" = "1" ] && return 0
   local build="$1"
   local flavour=(-DSANITIZE=address,undefined)
   if command -v clang++ >/dev/null; then
@@ -35,10 +36,16 @@ asan_environment() {
 # build_targets BUILD PATTERN: builds the targets of BUILD whose names match PATTERN (and only
 # what they link); prints their names. Fails when the build fails (also inside "$(...)", where
 # set -e does not reach).
+#
+# ZV_PREBUILT=1 (test.sh sets it once it has built the AddressSanitizer targets of the threaded
+# tests, the soak and the fuzzers in one go) leaves configuring and building out: the scripts
+# then only run, and can run side by side without two ninja runs in one folder.
 build_targets() {
   local targets
   targets=$(ninja -C "$1" -t targets all | sed 's/:.*//' | grep -E "$2" | sort -u || true)
   [ -n "$targets" ] || return 0
-  ninja -C "$1" $targets >&2 || return 1
+  if [ "${ZV_PREBUILT:-0}" != "1" ]; then
+    ninja -C "$1" $targets >&2 || return 1
+  fi
   echo "$targets"
 }

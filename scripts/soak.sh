@@ -11,6 +11,6 @@ build="${ASAN_BUILD_DIR:-$root/build-asan}"
 hours="${1:-2}"
 . "$root/scripts/sanitizers.sh"
 configure_asan "$build"
-ninja -C "$build" e2e_soak_tests
+build_targets "$build" '^e2e_soak_tests$' >/dev/null
 asan_environment
 QT_QPA_PLATFORM=offscreen "$build/bin/e2e_soak_tests" --hours "$hours"

@@ -8,6 +8,9 @@
 //   e2e_soak_tests [--hours N]     (default 2; the full event day is --hours 12)
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
+#include <QTemporaryDir>
+
 #include <malloc.h>
 #include <algorithm>
 
@@ -25,6 +28,8 @@
 #include "app/pages/parts/matchParts/match_bracket.h"
 #include "app/untils/my_consts.h"
 #include "app_flow.h"
+#include "engine/core/log.h"
+#include "engine/core/log_file.h"
 #include "engine/events/event_bus.h"
 #include "engine/ui/image_loader.h"
 
@@ -132,6 +137,20 @@ class Soak : public ::testing::Test {
 // tasks left running by closed screens, event subscriptions not cancelled, memory that grows
 // with every refresh, page turn, transition or race.
 TEST_F(Soak, BoardsRacesAndLiveDataStayFlat) {
+  // The application's lines go to a log file as on the event day; the console copy (a line per
+  // camera frame and clock tick, millions over the hours) would only fill the test's output.
+  QTemporaryDir logs;
+  ASSERT_TRUE(logs.isValid());
+  QString why;
+  const std::shared_ptr<engine::LogFile> log = engine::LogFile::open(logs.path(), &why);
+  ASSERT_TRUE(log) << why.toStdString();
+  engine::setLogFile(log);
+  engine::setLogToConsole(false);
+  const auto restoreLog = qScopeGuard([] {
+    engine::setLogToConsole(true);
+    engine::setLogFile(nullptr);
+  });
+
   flow.service().startLive(std::chrono::milliseconds(5000));
   h.app->start();
   ASSERT_TRUE(flow.runUntil("/login", 10000));
