@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project needs. Idempotent; runs apt as root (or through sudo).
+# ccache makes a rebuild on a machine that keeps its home folder (~/.cache/ccache) mostly cache
+# hits; the build finds and uses it by itself (cmake/Toolchain.cmake).
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config clang-format clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config ccache clang-format clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev libqt6svg6 libqt6opengl6-dev
   qml6-module-qtmultimedia libqt6multimedia6 libqt6multimediawidgets6

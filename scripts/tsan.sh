@@ -28,6 +28,12 @@ mkdir -p "$reports"
 # on their own checks, and the reports are judged below.
 export TSAN_OPTIONS="second_deadlock_stack=1 history_size=4 ${TSAN_OPTIONS:-} \
 suppressions=$root/scripts/tsan.supp log_path=$reports/report exitcode=0"
+# Left out here: the synthetic cameras' picture checks, which render and read hundreds of frames
+# on the test's own thread only (two thirds of this run's time under ThreadSanitizer, and nothing
+# shared to race on). They run in the other builds; the camera threads' own tests run here.
+export GTEST_FILTER="${GTEST_FILTER:--SyntheticCameraTest.ShowsTheGatesOfTheFlightInOrder:\
+SyntheticCameraTest.FliesTheConfiguredGates:SyntheticCameraTest.ARunIsDeterminedByItsSeed:\
+HardFlights.HardCasesShowAsNamed:VenueFrameSet.IsSeededFittedAndTruthful}"
 ctest --test-dir "$build" --output-on-failure -R "$pattern" -j2 --timeout 900
 
 # Splits the reports at their separator lines and keeps those in which a frame of an access
