@@ -37,9 +37,9 @@ asan_environment() {
 # what they link); prints their names. Fails when the build fails (also inside "$(...)", where
 # set -e does not reach).
 #
-# ZV_PREBUILT=1 (test.sh sets it once it has built the AddressSanitizer targets of the threaded
-# tests, the soak and the fuzzers in one go) leaves configuring and building out: the scripts
-# then only run, and can run side by side without two ninja runs in one folder.
+# ZV_PREBUILT=1 (test.sh sets it for the AddressSanitizer scripts once it has built what they
+# run) leaves configuring and building out: the scripts then only run, and can run beside a
+# build in the same folder.
 build_targets() {
   local targets
   targets=$(ninja -C "$1" -t targets all | sed 's/:.*//' | grep -E "$2" | sort -u || true)

@@ -30,36 +30,38 @@ BUILD_DIR="$build" "$root/scripts/build.sh" -DCMAKE_BUILD_TYPE=CI -DWERROR="${WE
 # longest start first.
 ctest --test-dir "$build" --output-on-failure --timeout 600 -j3
 
-if [ "${SKIP_TSAN:-0}" != "1" ]; then
-  "$root/scripts/tsan.sh"
-fi
-
-# The AddressSanitizer build: what the threaded tests, the soak and the fuzzers need is built in
-# one ninja run (one queue keeps both cores busy to the end), then they run. The soak runs on one
-# core for minutes, so it runs beside the other two; its output follows theirs.
-want=()
-[ "${SKIP_ASAN:-0}" != "1" ] && want+=("$threaded_tests")
-[ "${SKIP_SOAK:-0}" != "1" ] && want+=('^e2e_soak_tests$')
-[ "${SKIP_FUZZ:-0}" != "1" ] && want+=('^fuzz_[a-z0-9_]+$')
-[ ${#want[@]} -eq 0 ] && exit 0
+# The soak runs on one core for minutes: it starts as soon as its AddressSanitizer build is
+# there, and the rest (the sanitizer builds of the threaded tests and the fuzzers, the
+# ThreadSanitizer run, the AddressSanitizer runs) goes on beside it; its output comes at the end.
+# The AddressSanitizer scripts then only run what is built here (ZV_PREBUILT=1).
 asan_build="${ASAN_BUILD_DIR:-$root/build-asan}"
-configure_asan "$asan_build"
-build_targets "$asan_build" "$(IFS='|'; echo "${want[*]}")" >/dev/null
-export ZV_PREBUILT=1
+asan_rest=()
+[ "${SKIP_ASAN:-0}" != "1" ] && asan_rest+=("$threaded_tests")
+[ "${SKIP_FUZZ:-0}" != "1" ] && asan_rest+=('^fuzz_[a-z0-9_]+$')
+if [ "${SKIP_SOAK:-0}" != "1" ] || [ ${#asan_rest[@]} -gt 0 ]; then
+  configure_asan "$asan_build"
+fi
 
 failed=()
 soak_pid=""
 if [ "${SKIP_SOAK:-0}" != "1" ]; then
+  build_targets "$asan_build" '^e2e_soak_tests$' >/dev/null
   soak_log="$asan_build/soak.log"
-  "$root/scripts/soak.sh" >"$soak_log" 2>&1 &
+  ZV_PREBUILT=1 "$root/scripts/soak.sh" >"$soak_log" 2>&1 &
   soak_pid=$!
   trap '[ -n "$soak_pid" ] && kill "$soak_pid" 2>/dev/null' EXIT
 fi
+if [ ${#asan_rest[@]} -gt 0 ]; then
+  build_targets "$asan_build" "$(IFS='|'; echo "${asan_rest[*]}")" >/dev/null
+fi
+if [ "${SKIP_TSAN:-0}" != "1" ]; then
+  "$root/scripts/tsan.sh" || failed+=("ThreadSanitizer tests")
+fi
 if [ "${SKIP_ASAN:-0}" != "1" ]; then
-  "$root/scripts/asan.sh" || failed+=("AddressSanitizer tests")
+  ZV_PREBUILT=1 "$root/scripts/asan.sh" || failed+=("AddressSanitizer tests")
 fi
 if [ "${SKIP_FUZZ:-0}" != "1" ]; then
-  "$root/scripts/fuzz_smoke.sh" || failed+=("fuzz smoke runs")
+  ZV_PREBUILT=1 "$root/scripts/fuzz_smoke.sh" || failed+=("fuzz smoke runs")
 fi
 if [ -n "$soak_pid" ]; then
   wait "$soak_pid" || failed+=("soak")
