@@ -4,8 +4,10 @@
 
 namespace {
 // Mean absolute difference between pixels two rows apart above which a picture can be static;
-// a sharp, busy scene stays well below it.
-constexpr double kStaticDifference = 12;
+// a sharp, busy scene stays well below it. Static swings over most of the gray range (pixels
+// two rows apart differ by 45 levels and more); the heaviest analog grain that still carries a
+// picture (a deviation of 18 levels) differs by about 20, and a blurred marker in it can be read.
+constexpr double kStaticDifference = 25;
 // Static grain: neighbours differ about 1.4 times as much as pixels differ from the mean. In a
 // picture with content neighbours are far more alike (0.7 at most in heavy grain).
 constexpr double kStaticRatio = 1.2;

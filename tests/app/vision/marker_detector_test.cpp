@@ -4,6 +4,7 @@
 
 #include <opencv2/core/utility.hpp>
 
+#include "app/vision/picture_noise.h"
 #include "marker_frames.h"
 
 using namespace vision_test;
@@ -135,6 +136,33 @@ TEST(MarkerDetector, ReadsAClearMarkerThroughHeavyGrain) {
   const cv::Mat bgr(kHeight, kWidth, CV_8UC3, const_cast<std::uint8_t*>(frame.data()));
   MarkerDetector detector;
   EXPECT_EQ(detectIn(detector, grainy(bgr, 20, 7)).ids, std::vector<int>{20});
+}
+
+// Catches heavy analog grain over a plain scene taken for a lost signal: pixels two rows apart
+// differ there almost as in static, and a marker in it went unread (the test looks at the
+// picture's central half; the marker lies outside it). Static itself (from the faintest snow up)
+// must still count as no signal.
+TEST(MarkerDetector, HeavyGrainIsNoLostSignal) {
+  const auto frame = frameWith({{.id = 44, .centre = {100, 90}, .side = 60}});
+  const cv::Mat bgr(kHeight, kWidth, CV_8UC3, const_cast<std::uint8_t*>(frame.data()));
+  for (const double sigma : {12.0, 15.0, 18.0}) {
+    for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+      const std::vector<std::uint8_t> noisy = grainy(bgr, sigma, seed);
+      const cv::Mat noisyBgr(kHeight, kWidth, CV_8UC3, const_cast<std::uint8_t*>(noisy.data()));
+      cv::Mat gray;
+      cv::cvtColor(noisyBgr, gray, cv::COLOR_BGR2GRAY);
+      EXPECT_FALSE(measurePictureNoise(gray).noSignal) << "grain " << sigma << " seed " << seed;
+      MarkerDetector detector;
+      EXPECT_EQ(detectIn(detector, noisy).ids, std::vector<int>{44})
+          << "grain " << sigma << " seed " << seed;
+    }
+  }
+  for (const double sigma : {40.0, 80.0}) {
+    cv::Mat snow(kHeight, kWidth / 2, CV_8UC1);
+    cv::RNG(std::uint64_t(sigma)).fill(snow, cv::RNG::NORMAL, 120, sigma);
+    cv::resize(snow, snow, cv::Size(kWidth, kHeight), 0, 0, cv::INTER_NEAREST);
+    EXPECT_TRUE(measurePictureNoise(snow).noSignal) << "static " << sigma;
+  }
 }
 
 // Catches a buffer read past its end or a frame size trusted blindly: a buffer whose byte count
