@@ -56,6 +56,7 @@ class CameraFaults : public ::testing::Test {
     flow.run(500);
     cam = flow.page<CamPage>();
     ASSERT_NE(cam, nullptr);
+    flow.waitForCameras();  // the tests check which opened
     while (MyConsts::lapCount() != 1) cam->control()->lapTarget()->onTap();
     flow.key(Qt::Key_Space);
     flow.run(3900);

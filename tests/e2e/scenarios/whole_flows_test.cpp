@@ -155,9 +155,7 @@ TEST_F(WholeFlows, CameraTimedCompetitionFromLoginToRaceAndBack) {
   std::sort(pilots.begin(), pilots.end());
   EXPECT_EQ(pilots, finalists);
   flow.run(500);
-  for (auto* view : cam->cameraViews()) {
-    ASSERT_TRUE(view->cameraOpen());
-  }
+  ASSERT_TRUE(flow.waitForCameras());
 
   // Every start/finish passage in race time, per pilot: one physical passage is one event.
   std::map<std::string, std::vector<PassageOutcome::Kind>> lineKinds;

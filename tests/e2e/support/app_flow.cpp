@@ -1,5 +1,6 @@
 #include "app_flow.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <QLineEdit>
@@ -172,6 +173,24 @@ void AppFlow::settle() {
     h_->scheduler.waitForPosted(std::chrono::seconds(5));
     h_->scheduler.runPending();
   }
+}
+
+bool AppFlow::waitForCameras(int realLimitMs) {
+  const auto allOpen = [this] {
+    auto* cam = dynamic_cast<CamPage*>(h_->navigator().currentPage());
+    if (!cam) return false;
+    for (auto* view : cam->cameraViews())
+      if (view->user() && !view->cameraOpen()) return false;
+    return true;
+  };
+  QElapsedTimer clock;
+  clock.start();
+  while (!allOpen()) {
+    if (clock.elapsed() >= realLimitMs) return false;
+    h_->scheduler.waitForPosted(std::chrono::milliseconds(20));
+    settle();
+  }
+  return true;
 }
 
 void AppFlow::run(int ms, int stepMs) {

@@ -80,6 +80,10 @@ class AppFlow {
   bool runUntil(const QString& route, int limitMs);
   /// Runs what is due now and waits for work on other threads, without moving time.
   void settle();
+  /// Waits, without moving virtual time, until every camera view of the camera page that has a
+  /// pilot has its camera open (opens run on the plug-in's thread, late on a busy machine);
+  /// false when that did not happen within `realLimitMs`.
+  bool waitForCameras(int realLimitMs = 10000);
   /// Types `text` into the entry page's empty code field and presses Enter.
   void typeAndEnter(const QString& text);
   void key(Qt::Key key) { h_->key(key); }
