@@ -4,7 +4,6 @@
 #include <libyuv/scale_argb.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 
 namespace camhive {
@@ -41,16 +40,26 @@ void clearOutside(std::uint8_t* frame, const FitRect& r) {
 }  // namespace
 
 std::shared_ptr<std::vector<std::uint8_t>> FrameFitter::freeFrame() {
-  for (const auto& frame : frames_) {
-    if (frame.use_count() == 1) {
-      // The last other holder let go on another thread: its reads happen before these writes.
-      std::atomic_thread_fence(std::memory_order_acquire);
-      return frame;
+  std::unique_ptr<std::vector<std::uint8_t>> frame;
+  {
+    std::lock_guard lock(pool_->mutex);
+    if (!pool_->free.empty()) {
+      frame = std::move(pool_->free.back());
+      pool_->free.pop_back();
     }
   }
-  auto frame = std::make_shared<std::vector<std::uint8_t>>(frameBytes);
-  if (frames_.size() < kKeptFrames) frames_.push_back(frame);
-  return frame;
+  if (!frame) frame = std::make_unique<std::vector<std::uint8_t>>(frameBytes);
+  // The last holder gives the frame back to the pool (or frees it, when the pool is full or its
+  // fitter is gone).
+  std::weak_ptr<FramePool> pool = pool_;
+  return std::shared_ptr<std::vector<std::uint8_t>>(
+      frame.release(), [pool](std::vector<std::uint8_t>* given) {
+        std::unique_ptr<std::vector<std::uint8_t>> back(given);
+        if (const auto kept = pool.lock()) {
+          std::lock_guard lock(kept->mutex);
+          if (kept->free.size() < kKeptFrames) kept->free.push_back(std::move(back));
+        }
+      });
 }
 
 std::shared_ptr<const std::vector<std::uint8_t>> FrameFitter::fit(const BgraImage& image) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "camhive/plugin/capture_backend.h"
@@ -36,13 +37,19 @@ class FrameFitter {
   std::shared_ptr<const std::vector<std::uint8_t>> fit(const BgraImage& image);
 
  private:
+  // Frames their last holder gave back, to be filled again (a few are held at a time: the
+  // camera's latest frame, one being copied out). The last holder may let go on any thread; the
+  // lock orders its last reads before the next fill.
+  struct FramePool {
+    std::mutex mutex;
+    std::vector<std::unique_ptr<std::vector<std::uint8_t>>> free;
+  };
+
   // A frame to fill whose bytes nobody else reads any more; its content is whatever it held.
   std::shared_ptr<std::vector<std::uint8_t>> freeFrame();
 
   std::vector<std::uint8_t> scaled_;  // BGRA, fitRect's size
-  // Frames handed out, kept to be filled again once their holders let go (a few are held at a
-  // time: the camera's latest frame, one being copied out).
-  std::vector<std::shared_ptr<std::vector<std::uint8_t>>> frames_;
+  std::shared_ptr<FramePool> pool_ = std::make_shared<FramePool>();
 };
 
 }  // namespace camhive
