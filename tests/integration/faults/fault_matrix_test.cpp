@@ -117,7 +117,6 @@ class FaultMatrix : public StandinSuite, public ::testing::WithParamInterface<Ca
     }
     return done && done();
   }
-  void pump(int realMs, int virtualStepMs = 20) { pumpUntil(nullptr, realMs, virtualStepMs); }
   /// Waits (virtual time standing) until the screen's request has been sent and has ended, at most
   /// `realLimitMs`; then runs `virtualMs` of virtual time in 50 ms turns for what follows the
   /// answer (a log line, a toast). A request that ended before the call is not seen: the wait then
@@ -130,9 +129,13 @@ class FaultMatrix : public StandinSuite, public ::testing::WithParamInterface<Ca
           return sent && transport->inFlight() == 0;
         },
         realLimitMs, 0);
+    runTurns(virtualMs);
+  }
+  /// Runs `virtualMs` of virtual time in 50 ms turns, letting network events in between.
+  void runTurns(int virtualMs) {
     for (int ms = 0; ms < virtualMs; ms += 50) {
-      flow->run(50);
-      flow->settle();
+      QTest::qWait(1);
+      flow->run(50);  // ends settled
     }
   }
   /// Waits until a service answer of a data-model fetch has arrived.
@@ -144,12 +147,8 @@ class FaultMatrix : public StandinSuite, public ::testing::WithParamInterface<Ca
   }
   void openRoute(const char* route) {
     flow->harness().navigator().pushNamed(route);
-    // The screen's entry (2 s of virtual time); what it fetches is waited for by each screen.
-    for (int turn = 0; turn < 40; ++turn) {
-      QTest::qWait(1);
-      flow->run(50);
-      flow->settle();
-    }
+    // The screen's entry; what it fetches is waited for by each screen.
+    runTurns(2000);
   }
 
   static zv::integration::StandinProcess& service() { return standin(); }
