@@ -1,4 +1,4 @@
-# Compiler and linker settings shared by every target: build types, warnings, sanitizers, ccache,
+# Compiler and linker settings shared by every target: build types, warnings, sanitizers, ccache, lld,
 # and the switches that keep a clean build short on a small machine.
 
 # "CI": optimised like a release but without debug information, whose writing and linking cost a
@@ -21,6 +21,7 @@ option(WERROR "Treat compiler warnings as errors (CI turns this on)" OFF)
 option(ZV_PRECOMPILED_HEADERS "Precompile the heavy system headers of each target" ON)
 option(ZV_UNITY_BUILD "Compile the sources of each target in batches (unity build)" ON)
 option(ZV_CCACHE "Use ccache as the compiler launcher when it is installed" ON)
+option(ZV_LLD "Link with lld when it is installed" ON)
 set(ZV_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
 set(SANITIZE "" CACHE STRING "Sanitizers to enable, e.g. address,undefined or thread")
 
@@ -57,4 +58,11 @@ if(ZV_CCACHE AND CCACHE_PROGRAM
       ${ENV_PROGRAM}
       CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
       ${CCACHE_PROGRAM})
+endif()
+
+# lld, when present, links an executable of this project in a tenth of the time of GNU ld: some 60
+# executables and libraries a clean build, three builds a CI run.
+find_program(LLD_PROGRAM ld.lld)
+if(ZV_LLD AND LLD_PROGRAM)
+  add_link_options(-fuse-ld=lld)
 endif()

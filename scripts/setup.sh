@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config ccache clang-format clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config ccache lld clang-format clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev libqt6svg6 libqt6opengl6-dev
   qml6-module-qtmultimedia libqt6multimedia6 libqt6multimediawidgets6

@@ -1,5 +1,6 @@
 #include "boards_fixture.h"
 
+#include "app/untils/my_consts.h"
 #include "support/pictures.h"
 
 namespace boards_test {

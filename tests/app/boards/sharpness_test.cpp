@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "app/pages/bottomBar/main_page_bottom_bar.h"
+#include "app/pages/competition_page01.h"
 #include "app/pages/competition_page02.h"
 #include "app/pages/competition_page03.h"
 #include "app/pages/competition_page04.h"
