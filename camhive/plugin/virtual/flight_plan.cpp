@@ -29,6 +29,18 @@ FlightPlan::FlightPlan(std::uint64_t seed, const SyntheticOptions& options)
       crashInLap_(std::max(0, options.crashInLap)) {
   SeededRandom random = SeededRandom::derive(seed_, 0);
   pace_ = random.uniform(0.85, 1.2);
+  // The track is built once and flown by every camera of the run: which gate stands straight
+  // behind which, and how far, comes from the run's seed and the gate, never from the lap.
+  nextGap_.assign(std::size_t(gateCount_), 0);
+  for (int gate = 0; gate < gateCount_; ++gate) {
+    SeededRandom track = SeededRandom::derive(options.seed ^ 0x7AC3B0A2Dull, std::uint64_t(gate));
+    const double quick = track.unit(), inView = track.unit(), quickGap = track.uniform(2.5, 4.0),
+                 gap = track.uniform(4.0, 8.0);
+    if (gate == gateCount_ - 1 && quick < quickStartFinishChance_)
+      nextGap_[std::size_t(gate)] = quickGap;
+    else if (inView < nextGateInViewChance_)
+      nextGap_[std::size_t(gate)] = gap;
+  }
 }
 
 FlightLeg FlightPlan::makeLeg(int index, const FlightLeg* previous) const {
@@ -78,11 +90,12 @@ FlightLeg FlightPlan::makeLeg(int index, const FlightLeg* previous) const {
   SeededRandom hard = SeededRandom::derive(seed_ ^ 0x1A9713E5ull, std::uint64_t(index) + 1);
   const double burst = hard.unit(), burstSeconds = hard.uniform(0.1, 0.4),
                burstEnd = hard.uniform(0.3, 0.75);
-  const double missed = hard.unit(), circle = hard.unit(), quick = hard.unit(),
-               inView = hard.unit();
+  const double missed = hard.unit(), circle = hard.unit();
+  // Two draws once made per leg for the track's layout (now drawn per track), kept so the draws
+  // after them stay as they were.
+  hard.next();
+  hard.next();
   const double circleTurn = hard.uniform(0.4, 0.8), circleStart = hard.uniform(4.0, 7.0);
-  const double quickGap = hard.uniform(2.5, 4.0);
-  const double gap = hard.uniform(4.0, 8.0);
 
   if (previous && previous->nextStart > 0) {
     // Nearer than usual: the pilot keeps the speed of the leg before.
@@ -101,23 +114,21 @@ FlightLeg FlightPlan::makeLeg(int index, const FlightLeg* previous) const {
   }
   if (leg.lapLine && index > 0 && missed < missedStartFinishChance_) leg.noSignal = true;
 
-  // What follows this gate: a circle back through gate "1", the start/finish right after the
-  // last gate, or the next gate straight on and in view. Never before a crash.
+  // What follows this gate: a circle back through gate "1" (the pilot's choice that lap), or the
+  // next gate straight on and in view (the track's: the same every lap; behind the last gate,
+  // the start/finish). Never before a crash.
   const int nextGate = (leg.gateIndex + 1) % gateCount_;
   const int lapAfter = leg.lapLine ? leg.lap + 1 : leg.lap;
   const bool crashNext = crashInLap_ > 0 && nextGate == 0 && lapAfter == crashInLap_;
+  const double trackGap = nextGap_[std::size_t(leg.gateIndex)];
   if (leg.lapLine && circle < circleBackChance_) {
     leg.circleBack = true;
     leg.turnFrames = int(std::lround(circleTurn * framesPerSecond_));
     leg.nextStart = circleStart;
-  } else if (!crashNext && nextGate == 0 && quick < quickStartFinishChance_) {
+  } else if (!crashNext && trackGap > 0) {
     leg.turnFrames = 0;
-    leg.nextGap = quickGap;
-    leg.nextStart = passDistance + quickGap;
-  } else if (!crashNext && inView < nextGateInViewChance_) {
-    leg.turnFrames = 0;
-    leg.nextGap = gap;
-    leg.nextStart = passDistance + gap;
+    leg.nextGap = trackGap;
+    leg.nextStart = passDistance + trackGap;
   }
   return leg;
 }

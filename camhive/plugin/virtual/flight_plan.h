@@ -66,7 +66,9 @@ class FlightPlan {
   static constexpr double startDistance = 14.0;
   static constexpr double passDistance = 0.4;
 
-  /// Uses the gate count, frame rate and per-leg chances of `options` (not its seed).
+  /// Uses the gate count, frame rate and chances of `options`; the legs come from `seed` (the
+  /// camera's), the track's layout (which gate stands in view behind which) from `options.seed`,
+  /// so the cameras of one run fly the same track.
   FlightPlan(std::uint64_t seed, const SyntheticOptions& options);
 
   /// Leg number `index` (0 is the first gate of the first lap).
@@ -102,6 +104,8 @@ class FlightPlan {
   double missedStartFinishChance_;
   int crashInLap_;
   double pace_;
+  // Per gate index, how far behind it the next gate stands straight on, in view (0: not).
+  std::vector<double> nextGap_;
   mutable std::mutex mutex_;
   mutable std::vector<FlightLeg> legs_;  // guarded by mutex_; grows as the flight goes on
 };

@@ -84,12 +84,13 @@ struct SyntheticOptions {
 
   /// Chance (0..1) that static hides the picture for 100–400 ms during a gate approach.
   double staticBurstChance = 0;
-  /// Chance (0..1) that the next gate stands straight on, 4–8 m behind the current one: its
-  /// smaller marker is in view through the current gate, and the camera flies on without a turn.
+  /// Chance (0..1), per gate of the track, that the next gate stands straight on, 4–8 m behind
+  /// it: its smaller marker is in view through the current gate, and the camera flies on without
+  /// a turn. Drawn once per run (from `seed`), so every lap and every camera flies the same track.
   double nextGateInViewChance = 0;
-  /// Chance (0..1) that the start/finish gate stands straight on, 2.5–4 m behind the last gate:
-  /// gate "1" is read while (or within 300 ms of when) the last gate's marker still is, and
-  /// crossed about half a second after it.
+  /// Chance (0..1) that the track's start/finish gate stands straight on, 2.5–4 m behind the last
+  /// gate (drawn once per run, like the gates in view): gate "1" is read while (or within 300 ms
+  /// of when) the last gate's marker still is, and crossed about half a second after it.
   double quickStartFinishChance = 0;
   /// Chance (0..1) that the pilot circles back after crossing gate "1" and passes it again 1–2 s
   /// later before going on; that second crossing ends no lap.

@@ -5,6 +5,7 @@
 #include <opencv2/aruco.hpp>
 #include <opencv2/imgproc.hpp>
 #include <set>
+#include <vector>
 
 #include "camhive/plugin/virtual/flight_plan.h"
 #include "camhive/plugin/virtual/marker_atlas.h"
@@ -228,6 +229,32 @@ TEST(HardFlights, HardCasesShowAsNamed) {
       EXPECT_FALSE(flight.plan.leg(6 * lap + 1).noSignal);
     }
   }
+}
+
+// Catches a track that changes under the pilots: where a gate stands straight behind the one
+// before (the start/finish behind the last gate among them) is the track's, the same every lap
+// and for every camera of the run, while other runs build other tracks.
+TEST(HardFlights, GatesStandWhereTheTrackPutsThem) {
+  std::set<std::vector<double>> tracks;
+  for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+    SyntheticOptions options = with([&](SyntheticOptions& o) {
+      o.seed = seed;
+      o.nextGateInViewChance = 0.5;
+      o.quickStartFinishChance = 0.5;
+    });
+    std::vector<double> track;
+    for (std::uint64_t camera = 0; camera < 3; ++camera) {
+      const FlightPlan plan(seed * 1000 + camera, options);
+      for (int i = 0; i < kLegs; ++i) {
+        const FlightLeg leg = plan.leg(i);
+        if (i < 6 && camera == 0) track.push_back(leg.nextGap);
+        EXPECT_EQ(leg.nextGap, track[std::size_t(leg.gateIndex)])
+            << "seed " << seed << " camera " << camera << " leg " << i;
+      }
+    }
+    tracks.insert(track);
+  }
+  EXPECT_GT(tracks.size(), 6u);
 }
 
 // Catches hard cases that change the flights of everyone else: without them every leg is a
