@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 
 #include "app/camhive/camhive_method_channel.h"
 #include "camhive/plugin/camhive_plugin.h"
@@ -30,7 +31,7 @@ void waitUntil(engine::ManualScheduler& ui, const std::function<bool()>& done) {
 // The plug-in, the application's camera client and one timed view per camera, on `ui`.
 struct Rig {
   Rig(engine::ManualScheduler& scheduler, camhive::SyntheticOptions options)
-      : ui(scheduler), messenger(scheduler), gates(options.gates) {
+      : ui(scheduler), messenger(scheduler), gates(options.gates), seed(options.seed) {
     options.onFrameDelivered = [this](const camhive::FrameStamp& stamp) {
       std::lock_guard lock(mutex);
       auto& start = streamStart[std::size_t(stamp.camera - 1)];
@@ -82,6 +83,8 @@ struct Rig {
         next.crashed && double(next.startFrame) / fps < engine::toSeconds(end - run.streamStart);
     for (const auto& gate : gates) run.gateNames.push_back(gate.name);
     run.passages = views[std::size_t(i)]->passages();
+    run.sightings = views[std::size_t(i)]->sightings();
+    run.name = "seed " + std::to_string(seed) + " camera " + std::to_string(i + 1);
     run.laps = views[std::size_t(i)]->laps().records();
     return run;
   }
@@ -89,6 +92,7 @@ struct Rig {
   engine::ManualScheduler& ui;
   engine::channel::Messenger messenger;
   std::vector<camhive::SyntheticGate> gates;
+  std::uint64_t seed;
   double fps = 30;
   std::mutex mutex;
   std::vector<engine::SteadyTime> streamStart;  // guarded by mutex

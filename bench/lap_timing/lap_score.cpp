@@ -40,6 +40,8 @@ engine::SteadyTime instantOf(const CameraRun& run, const camhive::FlightLeg& leg
 }  // namespace
 
 void LapScore::add(const CameraRun& run) {
+  const auto note = [&](const char* line) { notes_.push_back(run.name + ": " + line); };
+  const auto raceS = [&](engine::SteadyTime t) { return Seconds(t - run.raceStart).count(); };
   const auto gateName = [&](int gateIndex) {
     return gateIndex < int(run.gateNames.size()) ? QString::fromStdString(run.gateNames[gateIndex])
                                                  : QString();
@@ -66,6 +68,24 @@ void LapScore::add(const CameraRun& run) {
     if (near == 0) ++noPassage_;
     if (near == 0 && leg.occluded > 0) ++noPassageCovered_;
     if (near > 1) ++split_;
+    if (best && output_.dumpFit) {
+      // The passage's sightings, in ms before the true crossing, with their sides.
+      const GatePassage& p = run.passages[*best];
+      const std::string kind = leg.gateIndex != 0 ? "gate " + gate.toStdString()
+                               : leg.repeat       ? std::string("circle")
+                                                  : std::string("line");
+      std::string line = run.name + " fit " + kind;
+      char part[120];
+      std::snprintf(part, sizeof part, " at %.3f err %+.2f ms %s n %d:", raceS(at),
+                    ms(p.crossing - at), p.extrapolated ? "fitted" : "last", p.sightings);
+      line += part;
+      for (const TimedSighting& s : run.sightings) {
+        if (s.gate != gate || s.time < p.firstSeen || s.time > p.lastSeen) continue;
+        std::snprintf(part, sizeof part, " %.3f:%.3f", ms(s.time - at), s.side);
+        line += part;
+      }
+      std::fprintf(stderr, "%s\n", line.c_str());
+    }
     if (leg.gateIndex != 0) continue;
     ++sfCrossings_;
     if (near == 0) {
@@ -78,7 +98,7 @@ void LapScore::add(const CameraRun& run) {
                       Seconds(at - run.raceStart).count(), leg.repeat ? "circled back" : "lap line",
                       leg.burstFrames ? ", burst" : "",
                       leg.startDistance < 14 ? ", near start" : "", 100 * leg.occluded);
-        notes_.push_back(line);
+        note(line);
       }
     }
     if (near > 1) ++sfSplit_;
@@ -92,7 +112,7 @@ void LapScore::add(const CameraRun& run) {
                       ms(p.crossing - at), p.sightings, ms(at - p.lastSeen), ms(at - p.firstSeen),
                       p.extrapolated ? "" : ", not extrapolated", leg.burstFrames ? ", burst" : "",
                       leg.startDistance < 14 ? ", near start" : "");
-        notes_.push_back(line);
+        note(line);
       }
       sfCrossingErrMs_.push_back(ms(p.crossing - at));
       (p.extrapolated ? sfExtrapolatedErrMs_ : sfLastSeenErrMs_).push_back(ms(p.crossing - at));
@@ -141,7 +161,7 @@ void LapScore::add(const CameraRun& run) {
       char line[200];
       std::snprintf(line, sizeof line, "missed lap %zu at %.3f s", lap,
                     Seconds(truth[lap] - run.raceStart).count());
-      notes_.push_back(line);
+      note(line);
       continue;
     }
     match->matched = true;
@@ -155,7 +175,7 @@ void LapScore::add(const CameraRun& run) {
                     lapFlagText(match->record.flag).toStdString().c_str(),
                     match->startEstimated ? ", start estimated" : "", ms(match->at - truth[lap]),
                     ms(match->at - match->record.lapTime - truth[lap - 1]));
-      notes_.push_back(line);
+      note(line);
     }
     if (match->record.flag == LapFlag::estimated) ++estimated_;
     if (match->record.flag == LapFlag::lateHoleshot) {
@@ -165,6 +185,27 @@ void LapScore::add(const CameraRun& run) {
     }
     if (match->record.flag == LapFlag::none && !match->startEstimated)
       measuredErrMs_.push_back(err);
+    if (match->record.flag == LapFlag::estimated || match->startEstimated)
+      estimatedErrMs_.push_back(err);
+    else if (match->record.lap == 1)
+      holeshotErrMs_.push_back(err);
+    else
+      readErrMs_.push_back(err);
+  }
+  if (output_.trace) {
+    for (const camhive::FlightLeg* leg : flown)
+      std::fprintf(stderr, "%s trace %9.3f true  gate %s%s%s%s%s\n", run.name.c_str(),
+                   raceS(instantOf(run, *leg)), gateName(leg->gateIndex).toStdString().c_str(),
+                   leg->lapLine ? " line" : "", leg->repeat ? " circled back" : "",
+                   leg->noSignal ? " unreadable" : "", leg->occluded > 0 ? " covered" : "");
+    for (const GatePassage& p : run.passages)
+      std::fprintf(stderr, "%s trace %9.3f pass  gate %s (%d sightings, last %.3f)\n",
+                   run.name.c_str(), raceS(p.crossing), p.gate.toStdString().c_str(), p.sightings,
+                   raceS(p.lastSeen));
+    for (const LapRecord& r : run.laps)
+      std::fprintf(stderr, "%s trace %9.3f lap %d %.3f s %s\n", run.name.c_str(),
+                   Seconds(r.crossing).count(), r.lap, Seconds(r.lapTime).count(),
+                   lapFlagText(r.flag).toStdString().c_str());
   }
   for (const Counted& c : counted) {
     if (c.matched) continue;
@@ -173,7 +214,7 @@ void LapScore::add(const CameraRun& run) {
     std::snprintf(line, sizeof line, "extra lap %d at %.3f s (%s)", c.record.lap,
                   Seconds(c.record.crossing).count(),
                   lapFlagText(c.record.flag).toStdString().c_str());
-    notes_.push_back(line);
+    note(line);
   }
 }
 
@@ -208,6 +249,16 @@ void LapScore::print(const std::string& prefix) const {
   line("crashed_flights", crashes_);
   line("lap_err_read_p95_ms", percentile(measured, 0.95));
   line("lap_err_read_max_ms", percentile(measured, 1.0));
+  // By cause: both ends read from lap 2 on, an end estimated, lap 1 from a read holeshot.
+  const auto cause = [&](const char* name, const std::vector<double>& errors) {
+    const std::vector<double> e = magnitudes(errors);
+    line((std::string("laps_") + name).c_str(), double(e.size()));
+    line((std::string("lap_err_") + name + "_p95_ms").c_str(), percentile(e, 0.95));
+    line((std::string("lap_err_") + name + "_max_ms").c_str(), percentile(e, 1.0));
+  };
+  cause("cause_read", readErrMs_);
+  cause("cause_estimated", estimatedErrMs_);
+  cause("cause_holeshot", holeshotErrMs_);
   line("sf_crossings", sfCrossings_);
   line("sf_unreadable", sfUnread_);
   line("sf_no_passage", sfNoPassage_);

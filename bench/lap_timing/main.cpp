@@ -12,7 +12,10 @@
 // the timing), --seeds LIST (the flights' seeds instead, e.g. 3001-3007,11-23, in that order; the
 // run ends when the list does), --jobs N (flights flown at once, default 1: the figures are those
 // of one at a time, the same flights in the same order). After each flight a progress line goes
-// to stderr.
+// to stderr. To look into the timing (all on stderr): --dump-fit (per start/finish crossing the
+// passage's sightings and fitted crossing against the truth), --trace (per camera every true
+// crossing, passage and lap in race time); to fly other venues: --no-blur (no motion blur),
+// --occlusion P (chance 0..1 that a marker is partly covered for an approach; default 0.1).
 #include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
@@ -33,14 +36,19 @@
 namespace {
 
 // A venue's analog link with the hard cases of lap timing mixed in.
-camhive::SyntheticOptions venue(std::uint64_t seed, int cameras) {
+struct Venue {
+  bool motionBlur = true;
+  double occlusionChance = 0.1;
+};
+
+camhive::SyntheticOptions venue(std::uint64_t seed, int cameras, const Venue& v) {
   camhive::SyntheticOptions o;
   o.cameras = cameras;
   o.seed = seed;
   o.analogNoise = true;
-  o.motionBlur = true;
+  o.motionBlur = v.motionBlur;
   o.noSignalChance = 0.02;
-  o.occlusionChance = 0.1;
+  o.occlusionChance = v.occlusionChance;
   o.staticBurstChance = 0.15;
   o.nextGateInViewChance = 0.15;
   o.quickStartFinishChance = 0.2;
@@ -83,6 +91,8 @@ int main(int argc, char** argv) {
   int laps = 1000, rtSeconds = 60, jobs = 1;
   std::uint64_t seedBase = 1;
   std::optional<std::vector<std::uint64_t>> seedList;
+  Venue place;
+  ScoreOutput output;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -100,6 +110,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "--seeds takes a list such as 3001-3007,11-23\n");
         return 2;
       }
+    } else if (arg == "--dump-fit") {
+      output.dumpFit = true;
+    } else if (arg == "--trace") {
+      output.trace = true;
+    } else if (arg == "--no-blur") {
+      place.motionBlur = false;
+    } else if (arg == "--occlusion" && hasValue) {
+      place.occlusionChance = std::clamp(std::atof(argv[++i]), 0.0, 1.0);
     } else if (arg == "--jobs" && hasValue) {
       jobs = std::max(1, std::atoi(argv[++i]));
     } else {
@@ -111,7 +129,7 @@ int main(int argc, char** argv) {
   const int cameras = smoke ? 1 : 3, lapsPerFlight = smoke ? 1 : kLapsPerFlight;
   if (smoke) laps = 1, rtSeconds = 2;
   try {
-    LapScore score;
+    LapScore score(output);
     const auto started = std::chrono::steady_clock::now();
     const auto seedOf = [&](int flight) -> std::optional<std::uint64_t> {
       if (!seedList) return seedBase + std::uint64_t(flight);
@@ -119,7 +137,7 @@ int main(int argc, char** argv) {
       return (*seedList)[std::size_t(flight)];
     };
     const auto fly = [&](int flight) {
-      camhive::SyntheticOptions options = venue(*seedOf(flight), cameras);
+      camhive::SyntheticOptions options = venue(*seedOf(flight), cameras, place);
       // Every fourth flight ends in a crash after the last gate of one of its laps.
       if (!smoke && flight % 4 == 3) options.crashInLap = 1 + (flight / 4) % lapsPerFlight;
       return flyVirtual(options, lapsPerFlight);
@@ -149,11 +167,11 @@ int main(int argc, char** argv) {
     std::printf("flights=%d\nvirtual_wall_s=%.1f\n", flights, seconds);
 
     if (rtSeconds > 0) {
-      LapScore rt;
+      LapScore rt(output);
       double readShare = 0;
       const std::uint64_t rtSeed = (seedList ? seedList->front() : seedBase) + 100000;
       for (const CameraRun& run :
-           flyRealTime(venue(rtSeed, 3), std::chrono::seconds(rtSeconds), &readShare))
+           flyRealTime(venue(rtSeed, 3, place), std::chrono::seconds(rtSeconds), &readShare))
         rt.add(run);
       rt.print("rt_");
       std::printf("rt_frames_read_pct=%.1f\n", 100 * readShare);

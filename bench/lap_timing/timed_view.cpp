@@ -31,6 +31,8 @@ void TimedView::onResult(VisionResult result) {
     if (gate != gateOfMarker_.end())
       sightings.push_back(GateSighting{gate->second, marker.id, marker.side()});
   }
+  for (const GateSighting& s : sightings)
+    sightings_.push_back(TimedSighting{result.captureTime, s.gate, s.side});
   onPassages(tracker_.onFrame(result.captureTime, sightings));
 }
 

@@ -10,6 +10,7 @@
 #include "app/pages/parts/cam/race_clock.h"
 #include "app/vision/vision_worker.h"
 #include "camhive/plugin/virtual/synthetic_options.h"
+#include "lap_score.h"
 
 /// One camera view's timing as the camera page runs it: the application's vision worker reads
 /// each frame, every gate marker read is a sighting, GatePassages merges them into passages, and
@@ -26,6 +27,8 @@ class TimedView {
   void close();
 
   const std::vector<GatePassage>& passages() const { return passages_; }
+  /// Every gate marker read, in capture order (for --dump-fit).
+  const std::vector<TimedSighting>& sightings() const { return sightings_; }
   const LapCounter& laps() const { return laps_; }
   int framesRead() const { return framesRead_; }
   std::int64_t lastSequence() const { return lastSequence_; }
@@ -39,6 +42,7 @@ class TimedView {
   GatePassages tracker_;
   LapCounter laps_;
   std::vector<GatePassage> passages_;
+  std::vector<TimedSighting> sightings_;
   int framesRead_ = 0;
   std::int64_t lastSequence_ = -1;
   std::unique_ptr<VisionWorker> worker_;  // last: goes first, before what its results touch
