@@ -25,16 +25,24 @@ double ms(nanoseconds t) {
 // A gate approach as the synthetic flights fly it: the distance falls linearly from 14 m to
 // 0.4 m over `frames` frames, the marker's side is 400 px·m / distance (rounded to whole pixels
 // when `rounded`); the camera crosses the gate plane (distance 0) at `truth`.
+// `shortfall`: pixels by which every side reads short (corners found inside the outline).
+// `cutFrom`: from this frame on the marker runs off the picture and reads 5 % smaller each frame
+// than the frame before it (0: it stays in the picture). `nearest`: metres from the gate at which
+// the marker leaves the picture (no sightings nearer).
 struct Approach {
   double startSeconds;
   int frames;
   double sideAtOneMetre = 400;
   bool rounded = true;
+  double shortfall = 0;
+  int cutFrom = 0;
+  double nearest = 0;
   double distance(int i) const { return 14.0 + (0.4 - 14.0) * double(i) / frames; }
   double frameTime(int i) const { return startSeconds + i / kFps; }
   double truth() const { return startSeconds + (14.0 / 13.6) * frames / kFps; }
   double side(int i) const {
-    const double s = sideAtOneMetre / distance(i);
+    if (cutFrom > 0 && i >= cutFrom) return side(i - 1) * 0.95;
+    const double s = sideAtOneMetre / distance(i) - shortfall;
     return rounded ? std::round(s) : s;
   }
 };
@@ -47,7 +55,8 @@ std::vector<GatePassage> fly(GatePassages& passages, const Approach& a, const QS
   for (double t = a.startSeconds; t < until; t += 1 / kFps, ++i) {
     std::vector<GateSighting> seen;
     // The marker is readable from 12 m on (smaller is unreadable).
-    if (i < a.frames && a.distance(i) < 12) seen.push_back({gate, 67, a.side(i)});
+    if (i < a.frames && a.distance(i) < 12 && a.distance(i) >= a.nearest)
+      seen.push_back({gate, 67, a.side(i)});
     for (auto& p : passages.onFrame(at(t), seen)) out.push_back(p);
   }
   return out;
@@ -60,7 +69,9 @@ struct CrossingCase {
 };
 
 // Catches a crossing taken at the last sighting or at the end of the gap instead of where the
-// marker's growth puts it: between frames, within a fraction of a frame of the truth.
+// marker's growth puts it: between frames, within a fraction of a frame of the truth; a fit
+// thrown early by sides that read short, or late by a marker shrinking as it runs off the
+// picture.
 TEST(GatePassagesTest, CrossingComesFromTheMarkersGrowth) {
   const CrossingCase cases[] = {
       {"fast exact", {10.0, 20, 400, false}, 1},
@@ -68,6 +79,10 @@ TEST(GatePassagesTest, CrossingComesFromTheMarkersGrowth) {
       {"fast whole pixels", {10.021, 20}, 8},
       {"medium whole pixels", {10.007, 36}, 8},
       {"small board whole pixels", {10.002, 45, 150}, 8},
+      // The marker leaves the picture 2.5 m out, at about 60 px, as on the synthetic flights.
+      {"sides read short", {10.011, 66, 150, false, 0.75, 0, 2.5}, 1},
+      {"sides read short, whole pixels", {10.004, 66, 150, true, 0.75, 0, 2.5}, 8},
+      {"running off the picture", {10.017, 66, 150, false, 0.75, 50, 2.5}, 4},
   };
   for (const auto& c : cases) {
     GatePassages passages;

@@ -5,7 +5,11 @@
 namespace {
 
 // Sightings used for the fit: the most recent ones carry the crossing.
-constexpr std::size_t kFitSamples = 10;
+constexpr std::size_t kFitSamples = 12;
+// The detector's corners lie a little inside a marker's outline, so its sides read short by
+// about this much (pixels); uncorrected, 1/side reached zero early and crossings came out some
+// 7 ms early on the median.
+constexpr double kSideShortfallPx = 0.75;
 
 }  // namespace
 
@@ -32,18 +36,31 @@ engine::SteadyTime GatePassages::gapAllowance() const {
 std::pair<engine::SteadyTime, bool> GatePassages::estimateCrossing(
     const std::vector<Sample>& samples, engine::SteadyTime maxLead) {
   if (samples.empty()) return {engine::SteadyTime(0), false};
-  const engine::SteadyTime last = samples.back().time;
-  const std::size_t from = samples.size() > kFitSamples ? samples.size() - kFitSamples : 0;
+  const engine::SteadyTime lastSeen = samples.back().time;
+  // A marker that reads smaller than before while the camera closes in is running off the
+  // picture (or behind the gate's frame): those last sightings are no measure of its distance.
+  std::size_t end = samples.size();
+  double largestBefore = 0;
+  for (std::size_t i = 0; i + 1 < end; ++i)
+    largestBefore = std::max(largestBefore, samples[i].side);
+  while (end > 2 && samples[end - 1].side < largestBefore) {
+    --end;
+    largestBefore = 0;
+    for (std::size_t i = 0; i + 1 < end; ++i)
+      largestBefore = std::max(largestBefore, samples[i].side);
+  }
+  const engine::SteadyTime last = samples[end - 1].time;
+  const std::size_t from = end > kFitSamples ? end - kFitSamples : 0;
   // Weighted least squares of y = 1/side over t (seconds before the last sighting). A side's
   // error is about a pixel whatever its size, so the error of 1/side falls as 1/side²: weights
   // side⁴ let the large, near sightings decide.
   double sw = 0, st = 0, sy = 0, stt = 0, sty = 0;
   int used = 0;
-  for (std::size_t i = from; i < samples.size(); ++i) {
+  for (std::size_t i = from; i < end; ++i) {
     const Sample& s = samples[i];
     if (s.side <= 1) continue;
     const double t = engine::toSeconds(s.time - last);
-    const double y = 1.0 / s.side;
+    const double y = 1.0 / (s.side + kSideShortfallPx);
     const double w = s.side * s.side * s.side * s.side;
     sw += w;
     st += w * t;
@@ -53,16 +70,16 @@ std::pair<engine::SteadyTime, bool> GatePassages::estimateCrossing(
     ++used;
   }
   const double det = sw * stt - st * st;
-  if (used < 2 || det <= 0) return {last, false};
+  if (used < 2 || det <= 0) return {lastSeen, false};
   const double slope = (sw * sty - st * sy) / det;
   const double intercept = (sy - slope * st) / sw;
-  if (slope >= 0 || intercept <= 0) return {last, false};  // not coming closer
-  const double lead = -intercept / slope;                  // seconds after the last sighting
+  if (slope >= 0 || intercept <= 0) return {lastSeen, false};  // not coming closer
+  const double lead = -intercept / slope;  // seconds after the last sighting fitted
   // Capped before it becomes a duration: a marker that barely grows puts the crossing so far
   // ahead that its nanoseconds would not fit.
   const engine::SteadyTime crossing =
       last + (lead < engine::toSeconds(maxLead) ? engine::fromSeconds(lead) : maxLead);
-  return {crossing, true};
+  return {std::max(crossing, lastSeen), true};
 }
 
 std::vector<GatePassage> GatePassages::onFrame(engine::SteadyTime captureTime,

@@ -33,8 +33,10 @@ struct GatePassage {
 /// was not read, are one passage, however many frames show it; several gates in view at once are
 /// followed independently. A passage's crossing is estimated from its sightings: the marker's
 /// apparent size grows as 1/distance while the camera flies at it, so 1/side is (nearly) linear in
-/// time and reaches zero when the camera reaches the gate; a weighted straight-line fit (the near,
-/// large sightings weigh most) extrapolates that instant, which falls between frames. It is kept
+/// time and reaches zero when the camera reaches the gate; a weighted straight-line fit of the
+/// last sightings (the near, large ones weigh most; sides corrected for the detector reading them
+/// a little short) extrapolates that instant, which falls between frames. Last sightings smaller
+/// than one before them (the marker running off the picture) are left out of the fit. It is kept
 /// between the last sighting and `maxLead` after it; without growth it is the last sighting.
 ///
 /// A passage ends, and is reported with its crossing, once a frame or `flush` shows its gap ran
