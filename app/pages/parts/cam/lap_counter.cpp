@@ -1,6 +1,7 @@
 #include "app/pages/parts/cam/lap_counter.h"
 
 #include <algorithm>
+#include <cmath>
 
 using std::chrono::nanoseconds;
 
@@ -81,9 +82,17 @@ nanoseconds LapCounter::missedCrossing(int furthest, nanoseconds before, int gat
                                        nanoseconds after) const {
   // The sector from the lap's last gate to the line is short and flown the same way every lap;
   // the one from the line to the next gate is longer and takes circle-backs and slow restarts.
-  // So the first places the crossing best, the second when the first is unknown.
-  if (const auto closing = median(closingSectors_, furthest))
-    return std::clamp(before + *closing, before, after);
+  // So the first places the crossing best, the second when the first is unknown. The closing
+  // sector is taken in the proportion of this lap's pace: the time from its measured start to
+  // its last gate against the pilot's usual time for it (within a quarter either way).
+  if (const auto closing = median(closingSectors_, furthest)) {
+    double pace = 1;
+    if (const auto usual = median(sectors_, furthest);
+        lapStartMeasured_ && usual && *usual > nanoseconds(0) && before > lapStart_)
+      pace = std::clamp(double((before - lapStart_).count()) / double(usual->count()), 0.8, 1.25);
+    const nanoseconds scaled(std::llround(double(closing->count()) * pace));
+    return std::clamp(before + scaled, before, after);
+  }
   if (const auto sector = median(sectors_, gate)) return std::clamp(after - *sector, before, after);
   return before + (after - before) / 2;
 }
@@ -151,6 +160,28 @@ PassageOutcome LapCounter::onPassage(const QString& label, nanoseconds crossing)
       outcome.laps.push_back(records_.back());
       return outcome;
     }
+    // Read later after the lap's last gate than the pilot's time from it to the line allows (by
+    // a fifth and 0.3 s, more than a lap's sectors vary): the line was crossed unread, and this
+    // is a pass after circling back through it. The lap ends where the pilot's times put the
+    // line; this pass is recorded as short.
+    if (const auto closing = median(closingSectors_, settings_.gateCount);
+        closing && lastGate_ == settings_.gateCount) {
+      const nanoseconds lastAt = lapGates_.at(lastGate_);
+      const nanoseconds estimate = missedCrossing(lastGate_, lastAt, 1, crossing);
+      if (crossing - lastAt > *closing * 6 / 5 + std::chrono::milliseconds(300) &&
+          estimate > lapStart_ && estimate - lapStart_ >= settings_.minLap && estimate < crossing) {
+        outcome.laps.push_back(countLap(estimate, LapFlag::estimated));
+        if (finished()) {
+          outcome.kind = PassageOutcome::Kind::finished;
+          return outcome;
+        }
+        records_.push_back(
+            LapRecord{counted_ + 1, crossing - lapStart_, crossing, LapFlag::shortLap});
+        outcome.laps.push_back(records_.back());
+        outcome.kind = PassageOutcome::Kind::lap;
+        return outcome;
+      }
+    }
     // Half as long again as the pilot's usual lap, and the lap went round (a gate no further
     // than one passed before it): the line was crossed unread between them, and the gates around
     // it too, or a gate seen again would have counted the lap already.
@@ -160,10 +191,11 @@ PassageOutcome LapCounter::onPassage(const QString& label, nanoseconds crossing)
       for (std::size_t i = 0; i < lapPassages_.size(); ++i) {
         const auto [passed, at] = lapPassages_[i];
         if (furthest > 1 && passed <= furthest) {
-          nanoseconds estimate = missedCrossing(furthest, furthestAt, passed, at);
-          estimate = std::max(estimate, lapStart_ + settings_.minLap);
-          if (estimate > at || estimate <= lapStart_ || crossing <= estimate ||
-              crossing - estimate < settings_.minLap)
+          const nanoseconds estimate = missedCrossing(furthest, furthestAt, passed, at);
+          // A line the pilot's times put within the minimum lap time of either end was not
+          // crossed there: no lap is made up at the minimum.
+          if (estimate > at || estimate <= lapStart_ || estimate - lapStart_ < settings_.minLap ||
+              crossing <= estimate || crossing - estimate < settings_.minLap)
             break;
           const Passed after(lapPassages_.begin() + std::ptrdiff_t(i), lapPassages_.end());
           outcome.laps.push_back(countLap(estimate, LapFlag::estimated));
@@ -212,16 +244,24 @@ PassageOutcome LapCounter::onPassage(const QString& label, nanoseconds crossing)
       }
     }
   } else {
-    // Half as long again as the pilot's usual lap after the lap began, a gate no further than
-    // the lap's furthest one means the same: the line and the gates around it were all missed.
-    if (const auto usual = usualLapTime(); usual && *gate <= lastGate_)
+    if (const auto usual = usualLapTime(); usual && *gate <= lastGate_) {
+      // Half as long again as the pilot's usual lap after the lap began, a gate no further than
+      // the lap's furthest one means the same: the line and the gates around it were all missed.
       wrapped = wrapped || crossing - lapStart_ >= *usual * 3 / 2;
+      // A gate of this lap seen again after gates beyond it, most of a usual lap after the lap
+      // began: the pilot went round (the line and the last gates unread). Sooner, it may be a
+      // gate seen across the track.
+      wrapped = wrapped || (*gate < lastGate_ && lapGates_.count(*gate) &&
+                            (crossing - lapStart_) * 4 >= *usual * 3);
+    }
     if (wrapped && crossing - lapStart_ >= settings_.minLap) {
       const auto last = lapGates_.find(lastGate_);
       const nanoseconds lastAt = last != lapGates_.end() ? last->second : lapStart_;
-      nanoseconds estimate = missedCrossing(lastGate_, lastAt, *gate, crossing);
-      if (estimate - lapStart_ < settings_.minLap) estimate = lapStart_ + settings_.minLap;
-      if (estimate > lapStart_ && estimate <= crossing) {
+      const nanoseconds estimate = missedCrossing(lastGate_, lastAt, *gate, crossing);
+      // Within the minimum lap time of the lap's start the line was not crossed: no lap is made
+      // up at the minimum.
+      if (estimate > lapStart_ && estimate - lapStart_ >= settings_.minLap &&
+          estimate <= crossing) {
         outcome.laps.push_back(countLap(estimate, LapFlag::estimated));
         if (finished()) {
           outcome.kind = PassageOutcome::Kind::finished;

@@ -65,17 +65,21 @@ struct PassageOutcome {
 /// the start) and this passage is the holeshot. A start/finish passage sooner than
 /// `minLap` after the lap began is recorded with the flag "short" and not counted. When the
 /// start/finish marker is missed but the pilot's next-lap gates are seen (one of the first gates
-/// again after the last gates of the lap, or, half as long again as the pilot's usual lap after
-/// the lap began, any gate no further than the lap's furthest), the lap is counted with a crossing
-/// estimated from the pilot's earlier sector times (from the lap's last gate to the line, else
-/// from the line to that gate) and flagged "estimated"; a lap read at the line that is half as
-/// long again as usual and went round (a gate passed again after gates further on) is split the
-/// same way. A lap never flown (a crash after the last gate) is never counted; every passage is
-/// counted at most once. A passage crossed before the current lap began (a start/finish one at its
-/// very start) came out of crossing order: it is reported as such and changes nothing, so no lap
-/// is ever recorded with a time of zero or less. After the lap target, passages are ignored. Lap 1
-/// after a holeshot read with no gate before it, later after the start than a quarter more than
-/// the pilot's mean sector of lap 1, is counted and flagged "late holeshot".
+/// again after the last gates of the lap; a gate of the lap again after gates beyond it, three
+/// quarters of the pilot's usual lap after the lap began; or, half as long again as usual, any
+/// gate no further than the lap's furthest), the lap is counted with a crossing estimated from
+/// the pilot's earlier sector times (from the lap's last gate to the line, in the proportion of
+/// this lap's pace, else from the line to that gate) and flagged "estimated"; a lap read at the
+/// line that is half as long again as usual and went round (a gate passed again after gates
+/// further on) is split the same way, and a line read later after the last gate than the pilot's
+/// closing sector allows (a pass after circling back through an unread line) ends the lap at the
+/// estimate and is recorded as short. An estimate within the minimum lap time of the lap's start
+/// counts no lap. A lap never flown (a crash after the last gate) is never counted; every passage
+/// is counted at most once. A passage crossed before the current lap began (a start/finish one at
+/// its very start) came out of crossing order: it is reported as such and changes nothing, so no
+/// lap is ever recorded with a time of zero or less. After the lap target, passages are ignored.
+/// Lap 1 after a holeshot read with no gate before it, later after the start than a quarter more
+/// than the pilot's mean sector of lap 1, is counted and flagged "late holeshot".
 class LapCounter {
  public:
   struct Settings {
