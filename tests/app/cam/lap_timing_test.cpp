@@ -435,6 +435,14 @@ TEST(LapCounterTest, CountsOnlyAtTheStartFinishLine) {
         {2, 31, LapFlag::estimated},
         {3, 32.5, LapFlag::shortLap}},
        2},
+      {"the finishing lap ends at the line read, however late after the last gate",
+       2,
+       with(with(with({{"1", 1, Kind::holeshot}}, gates), {{"1", 16, Kind::lap}}),
+            // A crash after gate 6 (at 28.5) and the line crossed 6 s later: the pilot finishes
+            // where the line was read, not where his times would have put it.
+            with(shifted(15), {{"1", 34.5, Kind::finished}})),
+       {{0, 1, LapFlag::none}, {1, 16, LapFlag::none}, {2, 34.5, LapFlag::none}},
+       2},
       {"start/finish read late after the last gate, within what a sector varies",
        3,
        with(with(with({{"1", 1, Kind::holeshot}}, gates), {{"1", 16, Kind::lap}}),

@@ -163,9 +163,12 @@ PassageOutcome LapCounter::onPassage(const QString& label, nanoseconds crossing)
     // Read later after the lap's last gate than the pilot's time from it to the line allows (by
     // a fifth and 0.3 s, more than a lap's sectors vary): the line was crossed unread, and this
     // is a pass after circling back through it. The lap ends where the pilot's times put the
-    // line; this pass is recorded as short.
+    // line; this pass is recorded as short. Not on the lap that finishes the race: a pilot who
+    // crashed after the last gate and crosses the line seconds later looks the same, and must not
+    // finish before the pilots who crossed in the meantime.
+    const bool finishingLap = settings_.lapTarget > 0 && counted_ + 1 >= settings_.lapTarget;
     if (const auto closing = median(closingSectors_, settings_.gateCount);
-        closing && lastGate_ == settings_.gateCount) {
+        closing && lastGate_ == settings_.gateCount && !finishingLap) {
       const nanoseconds lastAt = lapGates_.at(lastGate_);
       const nanoseconds estimate = missedCrossing(lastGate_, lastAt, 1, crossing);
       if (crossing - lastAt > *closing * 6 / 5 + std::chrono::milliseconds(300) &&
