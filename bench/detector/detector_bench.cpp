@@ -19,20 +19,24 @@
 //                                    <threads> is own_threads (one per worker) or shared_pool2,
 //                                    <cv> is cv1 (one OpenCV thread) or cvdefault
 //
-// bench_detector [--smoke] [--set check|tune|unseen|fresh] [--frames N] [--seconds S] [--only
-// ours|reference]
-//                [--no-pipeline] [--list-misses] [--from DIR]
+// bench_detector [--smoke] [--set check|tune|retune|unseen|fresh] [--frames N] [--seconds S]
+// [--only ours|reference]
+//                [--no-pipeline] [--list-misses] [--why-missed] [--from DIR]
+// --why-missed prints, per gate marker ours missed, the stage that lost it (sets rendered in
+// memory only: they know where each marker lies).
 // --from DIR measures on a set written by `aruco-eval --write-set` instead of rendering one.
 #include <QCoreApplication>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <opencv2/core/utility.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "miss_reasons.h"
 #include "pipeline_run.h"
 #include "setup_comparison.h"
 
@@ -71,13 +75,28 @@ void printScore(const char* prefix, const SetupScore& score, bool listMisses) {
   }
 }
 
+void printMissReasons(const std::vector<MissReason>& reasons) {
+  std::map<std::string, int> byStage;
+  int fromTrueCorners = 0;
+  for (const MissReason& r : reasons) {
+    std::printf("ours_why=%s\tid %d\t%s\tside %.0f px\tblur %.2f cells\t%s\t%s\n", r.frame.c_str(),
+                r.id, r.stage.c_str(), r.sidePx, r.blurCells, r.degradation.c_str(),
+                r.readsFromTrueCorners ? "reads from true corners" : "not from true corners");
+    ++byStage[r.stage];
+    fromTrueCorners += r.readsFromTrueCorners;
+  }
+  for (const auto& [stage, count] : byStage)
+    std::printf("ours_missed_%s=%d\n", stage.c_str(), count);
+  std::printf("ours_missed_reading_from_true_corners=%d\n", fromTrueCorners);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   eval_set::Settings settings = eval_set::checkSettings();
   int frames = 0, seconds = 5;
-  bool smoke = false, pipeline = true, listMisses = false;
+  bool smoke = false, pipeline = true, listMisses = false, whyMissed = false;
   std::optional<DetectorSetup> only;
   std::optional<std::string> from;
   for (int i = 1; i < argc; ++i) {
@@ -88,6 +107,7 @@ int main(int argc, char** argv) {
     } else if (arg == "--set" && hasValue &&
                (argv[i + 1] == std::string_view("check") ||
                 argv[i + 1] == std::string_view("tune") ||
+                argv[i + 1] == std::string_view("retune") ||
                 argv[i + 1] == std::string_view("unseen") ||
                 argv[i + 1] == std::string_view("fresh"))) {
       settings = eval_set::settingsByName(argv[++i]);
@@ -104,11 +124,14 @@ int main(int argc, char** argv) {
       pipeline = false;
     } else if (arg == "--list-misses") {
       listMisses = true;
+    } else if (arg == "--why-missed") {
+      whyMissed = true;
     } else {
-      std::fprintf(stderr,
-                   "usage: bench_detector [--smoke] [--set check|tune|unseen|fresh] [--frames N]"
-                   " [--seconds S] [--only ours|reference] [--no-pipeline] [--list-misses]"
-                   " [--from DIR]\n");
+      std::fprintf(
+          stderr,
+          "usage: bench_detector [--smoke] [--set check|tune|retune|unseen|fresh] [--frames N]"
+          " [--seconds S] [--only ours|reference] [--no-pipeline] [--list-misses]"
+          " [--why-missed] [--from DIR]\n");
       return 2;
     }
   }
@@ -146,6 +169,7 @@ int main(int argc, char** argv) {
     ours = scoreSetup(DetectorSetup::app, set, edges);
     printScore("ours", *ours, listMisses);
     failed |= ours->found == 0;
+    if (whyMissed) printMissReasons(explainMisses(set, ours->misses));
   }
   if (reference && ours) {
     int misses = 0;

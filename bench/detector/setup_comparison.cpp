@@ -38,6 +38,9 @@ std::vector<ScoredFrame> renderScoredSet(const eval_set::Settings& settings) {
     s.severity = f.severity;
     s.side = f.smallestSide;
     s.degradation = eval_set::extraName(f.plan.extra);
+    s.blurPx = f.plan.blurLength;
+    for (const eval_set::PlacedMarker& m : f.plan.markers)
+      if (!m.decoy) s.gates.push_back({m.id, m.corners, m.cellPx});
     frames.push_back(std::move(s));
   });
   std::filesystem::remove_all(scratch);

@@ -3,6 +3,7 @@
 #include <array>
 #include <filesystem>
 #include <map>
+#include <opencv2/core/types.hpp>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,6 +11,13 @@
 #include "app/vision/detector_setup.h"
 #include "app/vision/timing_summary.h"
 #include "eval_set.h"
+
+/// A gate marker as the generator placed it (known only for sets rendered in memory).
+struct GateTruth {
+  int id = -1;
+  std::array<cv::Point2f, 4> corners{};  // the black square, frame pixels, the marker's order
+  double cellPx = 0;
+};
 
 /// What one frame of an evaluation set shows, and the frame itself.
 struct ScoredFrame {
@@ -20,6 +28,8 @@ struct ScoredFrame {
   double severity = 0;
   double side = 0;  // the smallest gate marker's side, pixels
   std::string degradation;
+  std::vector<GateTruth> gates;  // empty for a set loaded from files
+  double blurPx = 0;             // the motion blur's length
 };
 
 /// The frames of `settings`' set, rendered in memory.

@@ -133,13 +133,24 @@ Settings freshSettings() {
   return s;
 }
 
+Settings retuneSettings() {
+  // The checking set's generator settings with another seed: the first tuning set is narrower
+  // than the checking set (other scenery, milder prints and degradations), so the misses left on
+  // check-like frames are worked out here, and the checking set stays unseen.
+  Settings s = checkSettings();
+  s.name = "retune";
+  s.seed = 0x2E7E'5005;
+  return s;
+}
+
 Settings settingsByName(const std::string& name) {
   if (name == "tune") return tuneSettings();
+  if (name == "retune") return retuneSettings();
   if (name == "check") return checkSettings();
   if (name == "unseen") return unseenSettings();
   if (name == "fresh") return freshSettings();
   throw std::invalid_argument("no evaluation set called \"" + name +
-                              "\" (tune, check, unseen or fresh)");
+                              "\" (tune, retune, check, unseen or fresh)");
 }
 
 FramePlan planFrame(const Settings& s, int index) {

@@ -11,7 +11,8 @@
 /// The seeded evaluation sets for marker detection: realistic FPV frames (640 × 480, B, G, R)
 /// with what each really shows. The sets are made from different seeds and different settings:
 /// "tune" to tune a detector on, "check" only to measure it, "unseen" for a last look at a set
-/// made after both were used, "fresh" to judge a later change on frames nobody has seen.
+/// made after both were used, "fresh" to judge a later change on frames nobody has seen, and
+/// "retune" to tune on frames drawn like the checking set's (its settings, another seed).
 namespace eval_set {
 
 constexpr int kWidth = 640;
@@ -64,12 +65,15 @@ struct Settings {
 };
 Settings tuneSettings();
 Settings checkSettings();
+/// The checking set's settings with another seed: to tune on frames like the checking set's
+/// without looking at it.
+Settings retuneSettings();
 /// A third set for a final look, never used to tune or to decide a change.
 Settings unseenSettings();
 /// A fourth set, defined before the detector's reading of occluded markers was worked out and used
 /// only to judge it.
 Settings freshSettings();
-/// "tune", "check", "unseen" or "fresh"; throws std::invalid_argument otherwise.
+/// "tune", "retune", "check", "unseen" or "fresh"; throws std::invalid_argument otherwise.
 Settings settingsByName(const std::string& name);
 
 /// A marker placed in a frame.

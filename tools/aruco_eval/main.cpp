@@ -21,7 +21,7 @@ constexpr std::string_view kUsage =
     "usage: aruco-eval DIR [--threads N] [--setup app|reference]\n"
     "       aruco-eval FILE.mp4|.mkv|.avi [--setup app|reference]\n"
     "       aruco-eval --write-frames DIR [--per-condition N]\n"
-    "       aruco-eval --write-set tune|check|unseen|fresh DIR [--frames N]\n"
+    "       aruco-eval --write-set tune|retune|check|unseen|fresh DIR [--frames N]\n"
     "\n"
     "Runs the application's marker detection on every *.png of DIR in name order and prints\n"
     "NAME<TAB>IDS<TAB>MS per file, then frames=N median_ms=X p95_ms=Y. One thread unless\n"
@@ -31,8 +31,9 @@ constexpr std::string_view kUsage =
     "--write-frames writes the seeded venue-like frame set (30 frames per condition unless\n"
     "--per-condition N) and its ground truth, truth.csv, into DIR.\n"
     "--write-set writes the seeded realistic evaluation set \"tune\" (to tune a detector on),\n"
-    "\"check\" (only to measure it), \"unseen\" (a third set for a last look) or \"fresh\" (a\n"
-    "fourth, to judge a later change) and its truth.csv into DIR; --frames N overrides its size.\n";
+    "\"retune\" (drawn like the checking set, another seed, to tune on), \"check\" (only to\n"
+    "measure it), \"unseen\" (a third set for a last look) or \"fresh\" (a fourth, to judge a\n"
+    "later change) and its truth.csv into DIR; --frames N overrides its size.\n";
 
 std::optional<int> positive(std::string_view text) {
   int value = 0;
@@ -72,8 +73,10 @@ int main(int argc, char** argv) {
     } else if (arg == "--write-set") {
       if (i + 2 >= argc) return usageError("--write-set needs a set name and a folder");
       setName = argv[++i];
-      if (*setName != "tune" && *setName != "check" && *setName != "unseen" && *setName != "fresh")
-        return usageError("--write-set takes \"tune\", \"check\", \"unseen\" or \"fresh\"");
+      if (*setName != "tune" && *setName != "retune" && *setName != "check" &&
+          *setName != "unseen" && *setName != "fresh")
+        return usageError(
+            "--write-set takes \"tune\", \"retune\", \"check\", \"unseen\" or \"fresh\"");
       writeDir = argv[++i];
     } else if (arg == "--setup") {
       const std::string_view name = hasValue ? argv[++i] : "";
