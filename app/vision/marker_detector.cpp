@@ -4,6 +4,7 @@
 #include <cmath>
 #include <opencv2/imgproc.hpp>
 
+#include "app/vision/blurred_marker.h"
 #include "app/vision/marker_contrast.h"
 #include "app/vision/picture_noise.h"
 #include "app/vision/shaded_marker.h"
@@ -24,6 +25,9 @@ constexpr double kMinContrast = 30;
 // are read again with the lighting across them levelled; at most this many per frame.
 constexpr double kShadedMinSide = 16;
 constexpr int kShadedMaxCandidates = 30;
+// Candidates that no other reading gets are read with a model of the blur, at most this many
+// per frame (each costs about as much as the rest of a frame's reading).
+constexpr int kBlurredMaxCandidates = 6;
 // While tracking, the previous marker is looked for within this many of its sides around it.
 constexpr double kTrackMargin = 1.0;
 
@@ -167,6 +171,7 @@ std::vector<DetectedMarker> MarkerDetector::detectFrame(const cv::Mat& gray) {
                      [&](const DetectedMarker& f) { return sameMarker(f, m); }))
       found.push_back(m);
   };
+  blurredTries_ = 0;
   for (const DetectedMarker& m : searchNearPrevious(*picture, sigma)) add(m);
   for (const DetectedMarker& m : detectIn(*picture, sigma)) add(m);
   detectCoarse(gray, noise.sigma, 2, found);
@@ -194,8 +199,11 @@ void MarkerDetector::detectCoarse(const cv::Mat& gray, double noiseSigma, int fa
     // At quarter resolution a patch of checkered cloth can pass for a marker: the cells must
     // read the same id at full resolution, with an all-black border.
     if (factor > 2) {
-      const std::optional<ShadedRead> again =
+      std::optional<ShadedRead> again =
           readShadedMarker(gray, full, *dictionary_, noiseSigma, kMinContrast);
+      // A blurred marker's cells run into one another at full resolution: read it with the blur
+      // modelled, which must give the same id on its own.
+      if (!again) again = readBlurredMarker(gray, full, *dictionary_, noiseSigma, kMinContrast);
       if (!again || again->id != ids[i]) continue;
     }
     found.push_back(m);
@@ -213,8 +221,12 @@ void MarkerDetector::detectCoarse(const cv::Mat& gray, double noiseSigma, int fa
     if (inside) continue;
     if (++tries > kShadedMaxCandidates) break;
     const std::vector<cv::Point2f> full(quad.corners.begin(), quad.corners.end());
-    const std::optional<ShadedRead> read =
+    std::optional<ShadedRead> read =
         readCandidate(gray, full, *dictionary_, noiseSigma, kMinContrast);
+    if (!read && blurredTries_ < kBlurredMaxCandidates) {
+      ++blurredTries_;
+      read = readBlurredMarker(gray, full, *dictionary_, noiseSigma, kMinContrast);
+    }
     if (!read) continue;
     DetectedMarker m;
     m.id = read->id;

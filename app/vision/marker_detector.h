@@ -86,8 +86,9 @@ class MarkerDetector {
   cv::Ptr<cv::aruco::DetectorParameters> coarseParameters_;
   cv::Ptr<cv::aruco::DetectorParameters> trackingParameters_;
   cv::Ptr<cv::aruco::DetectorParameters> rescueParameters_;
-  cv::Mat gray_;      // scratch: the frame in gray
-  cv::Mat smoothed_;  // scratch: a grainy frame blurred
-  cv::Mat enlarged_;  // scratch: a small candidate enlarged
-  cv::Mat half_;      // scratch: the frame at half or quarter resolution
+  int blurredTries_ = 0;  // blur-modelled readings in this frame
+  cv::Mat gray_;          // scratch: the frame in gray
+  cv::Mat smoothed_;      // scratch: a grainy frame blurred
+  cv::Mat enlarged_;      // scratch: a small candidate enlarged
+  cv::Mat half_;          // scratch: the frame at half or quarter resolution
 };

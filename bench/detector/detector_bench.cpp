@@ -77,17 +77,22 @@ void printScore(const char* prefix, const SetupScore& score, bool listMisses) {
 
 void printMissReasons(const std::vector<MissReason>& reasons) {
   std::map<std::string, int> byStage;
-  int fromTrueCorners = 0;
+  int fromTrueCorners = 0, blurredFromTrueCorners = 0;
   for (const MissReason& r : reasons) {
-    std::printf("ours_why=%s\tid %d\t%s\tside %.0f px\tblur %.2f cells\t%s\t%s\n", r.frame.c_str(),
-                r.id, r.stage.c_str(), r.sidePx, r.blurCells, r.degradation.c_str(),
-                r.readsFromTrueCorners ? "reads from true corners" : "not from true corners");
+    std::printf(
+        "ours_why=%s\tid %d\t%s\tside %.0f px\tblur %.2f cells\t%s\ttrue corners:%s%s\t%s\n",
+        r.frame.c_str(), r.id, r.stage.c_str(), r.sidePx, r.blurCells, r.degradation.c_str(),
+        r.readsFromTrueCorners ? " levelled" : "",
+        r.readsBlurredFromTrueCorners ? " blur-modelled" : "",
+        r.readsBlurredFromCandidate ? "candidate reads blur-modelled" : "");
     ++byStage[r.stage];
     fromTrueCorners += r.readsFromTrueCorners;
+    blurredFromTrueCorners += r.readsBlurredFromTrueCorners;
   }
   for (const auto& [stage, count] : byStage)
     std::printf("ours_missed_%s=%d\n", stage.c_str(), count);
   std::printf("ours_missed_reading_from_true_corners=%d\n", fromTrueCorners);
+  std::printf("ours_missed_blur_modelled_from_true_corners=%d\n", blurredFromTrueCorners);
 }
 
 }  // namespace

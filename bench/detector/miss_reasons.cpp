@@ -4,6 +4,7 @@
 #include <cmath>
 #include <opencv2/imgproc.hpp>
 
+#include "app/vision/blurred_marker.h"
 #include "app/vision/detector_setup.h"
 #include "app/vision/marker_detector.h"
 #include "app/vision/picture_noise.h"
@@ -86,6 +87,9 @@ std::vector<MissReason> explainMisses(const std::vector<ScoredFrame>& frames,
       const std::optional<ShadedRead> read =
           readShadedMarker(gray, truth, *dictionary, noise.sigma, 30);
       r.readsFromTrueCorners = read && read->id == gate.id;
+      const std::optional<ShadedRead> blurred =
+          readBlurredMarker(gray, truth, *dictionary, noise.sigma, 30);
+      r.readsBlurredFromTrueCorners = blurred && blurred->id == gate.id;
       const cv::Point2f centre = centreOf(truth);
       const double side = sideOf(truth);
       bool near = false, sameIdCoarse = false, otherId = false;
@@ -94,6 +98,11 @@ std::vector<MissReason> explainMisses(const std::vector<ScoredFrame>& frames,
         if (cv::norm(centreOf(c.quad) - centre) > 0.25 * side || s < 0.7 * side || s > 1.4 * side)
           continue;
         near = true;
+        if (!r.readsBlurredFromCandidate) {
+          const std::optional<ShadedRead> again =
+              readBlurredMarker(gray, c.quad, *dictionary, noise.sigma, 30);
+          r.readsBlurredFromCandidate = again && again->id == gate.id;
+        }
         sameIdCoarse |= c.id == gate.id && c.factor > 1;
         otherId |= c.id >= 0 && c.id != gate.id;
       }

@@ -19,6 +19,10 @@ struct MissReason {
   /// Whether the lighting-levelled reading gets the right id from the marker's true corners: if
   /// it does, the outline lost it; if not, the cell reading did.
   bool readsFromTrueCorners = false;
+  /// The same for the reading that models the blur.
+  bool readsBlurredFromTrueCorners = false;
+  /// Whether the blur-modelled reading gets the right id from a candidate found there.
+  bool readsBlurredFromCandidate = false;
   double sidePx = 0, blurCells = 0;
   std::string degradation;
 };
