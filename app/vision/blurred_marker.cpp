@@ -148,44 +148,67 @@ double fixedCellsResidual(const BlurModel& m, const cv::Vec<double, kTerms>& b, 
   return yy - rb.dot(fit);
 }
 
-}  // namespace
+// A fit of the samples with one blur.
+struct Fit {
+  const BlurModel* model = nullptr;
+  cv::Vec<double, kTerms> b, fit;  // the terms' products with the samples; their levels
+  double residual = std::numeric_limits<double>::max();
+  double yy = 0;  // the samples' squared norm
+};
 
-std::optional<ShadedRead> readBlurredMarker(const cv::Mat& gray,
-                                            const std::vector<cv::Point2f>& quad,
-                                            const cv::aruco::Dictionary& dictionary,
-                                            double noiseSigma, double minGap) {
-  CV_Assert(quad.size() == 4 && dictionary.markerSize == kGrid - 2 && gray.type() == CV_8UC1);
-  if (gray.empty()) return std::nullopt;
-  const cv::Point2f square[4] = {{0, 0}, {kGrid, 0}, {kGrid, kGrid}, {0, kGrid}};
-  const cv::Matx33d cellsToPicture(cv::getPerspectiveTransform(square, quad.data()));
+Fit fitWith(const cv::Mat& samples, const BlurModel& m) {
+  Fit f;
+  f.model = &m;
+  f.yy = samples.dot(samples);
+  const cv::Mat projected = m.termsT * samples;
+  for (int t = 0; t < kTerms; ++t) f.b[t] = projected.at<float>(t);
+  f.fit = m.inverse * f.b;
+  f.residual = f.yy - f.b.dot(f.fit);
+  return f;
+}
+
+Fit bestBlur(const cv::Mat& samples, const std::vector<BlurModel>& models) {
+  Fit best;
+  for (const BlurModel& m : models) {
+    const Fit f = fitWith(samples, m);
+    if (f.residual < best.residual) best = f;
+  }
+  return best;
+}
+
+// The square's cells to the sample grid, with the outline shifted by (outline[0], outline[1])
+// cells and stretched by exp(outline[2]), exp(outline[3]) along its sides about its middle.
+cv::Matx33d samplesToPicture(const cv::Matx33d& cellsToPicture,
+                             const std::array<double, 4>& outline) {
   const double first = -kMargin + 0.5 / kCellPx;
   const cv::Matx33d samplesToCells(1.0 / kCellPx, 0, first, 0, 1.0 / kCellPx, first, 0, 0, 1);
-  cv::Mat patch;
-  cv::warpPerspective(gray, patch, cv::Mat(cellsToPicture * samplesToCells), cv::Size(kFit, kFit),
-                      cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_REPLICATE);
-  cv::Mat samples;
-  patch.reshape(1, kFit * kFit).convertTo(samples, CV_32F);
-  const double yy = samples.dot(samples);
+  const double sx = std::exp(outline[2]), sy = std::exp(outline[3]), mid = kGrid / 2.0;
+  const cv::Matx33d adjust(sx, 0, mid - sx * mid + outline[0], 0, sy, mid - sy * mid + outline[1],
+                           0, 0, 1);
+  return cellsToPicture * adjust * samplesToCells;
+}
 
-  // The blur that fits best.
-  const std::vector<BlurModel>& models = blurModels();
-  const BlurModel* best = nullptr;
-  cv::Vec<double, kTerms> bestB, bestFit;
-  double bestResidual = std::numeric_limits<double>::max();
-  for (const BlurModel& m : models) {
-    cv::Mat projected = m.termsT * samples;
-    cv::Vec<double, kTerms> b;
-    for (int t = 0; t < kTerms; ++t) b[t] = projected.at<float>(t);
-    const cv::Vec<double, kTerms> fit = m.inverse * b;
-    const double residual = yy - b.dot(fit);
-    if (residual < bestResidual) {
-      bestResidual = residual;
-      best = &m;
-      bestB = b;
-      bestFit = fit;
-    }
-  }
-  if (!best) return std::nullopt;
+cv::Mat samplesOf(const cv::Mat& gray, const cv::Matx33d& cellsToPicture,
+                  const std::array<double, 4>& outline) {
+  cv::Mat patch, samples;
+  cv::warpPerspective(gray, patch, cv::Mat(samplesToPicture(cellsToPicture, outline)),
+                      cv::Size(kFit, kFit), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
+                      cv::BORDER_REPLICATE);
+  patch.reshape(1, kFit * kFit).convertTo(samples, CV_32F);
+  return samples;
+}
+
+// The marker that `fit` shows at `outline`, if it is unmistakable.
+std::optional<ShadedRead> acceptFit(const Fit& fit, const cv::Matx33d& cellsToPicture,
+                                    const std::array<double, 4>& outline,
+                                    const cv::aruco::Dictionary& dictionary, double noiseSigma,
+                                    double minGap) {
+  const BlurModel* best = fit.model;
+  const cv::Vec<double, kTerms>& bestB = fit.b;
+  const cv::Vec<double, kTerms>& bestFit = fit.fit;
+  const double bestResidual = fit.residual;
+  const double yy = fit.yy;
+  const cv::Point2f square[4] = {{0, 0}, {kGrid, 0}, {kGrid, kGrid}, {0, kGrid}};
 
   // Split the cells' own levels (above the border's black) at their widest gap.
   std::array<double, 16> level{}, sorted{};
@@ -243,8 +266,64 @@ std::optional<ShadedRead> readBlurredMarker(const cv::Mat& gray,
     }
   if (other - own < 0.5 * white * white * best->cellEnergy) return std::nullopt;
 
+  // The refined outline's corners, turned so that the first is the marker's own first corner.
+  const double sx = std::exp(outline[2]), sy = std::exp(outline[3]), mid = kGrid / 2.0;
+  std::vector<cv::Point2f> inCells, refined;
+  for (const cv::Point2f& c : square)
+    inCells.emplace_back(float(mid + (c.x - mid) * sx + outline[0]),
+                         float(mid + (c.y - mid) * sy + outline[1]));
+  cv::perspectiveTransform(inCells, refined, cv::Mat(cellsToPicture));
   ShadedRead read;
   read.id = id;
-  for (std::size_t i = 0; i < 4; ++i) read.corners[i] = quad[(i + 4 - std::size_t(rotation)) % 4];
+  for (std::size_t i = 0; i < 4; ++i)
+    read.corners[i] = refined[(i + 4 - std::size_t(rotation)) % 4];
   return read;
+}
+
+}  // namespace
+
+std::optional<ShadedRead> readBlurredMarker(const cv::Mat& gray,
+                                            const std::vector<cv::Point2f>& quad,
+                                            const cv::aruco::Dictionary& dictionary,
+                                            double noiseSigma, double minGap) {
+  CV_Assert(quad.size() == 4 && dictionary.markerSize == kGrid - 2 && gray.type() == CV_8UC1);
+  if (gray.empty()) return std::nullopt;
+  const cv::Point2f square[4] = {{0, 0}, {kGrid, 0}, {kGrid, kGrid}, {0, kGrid}};
+  const cv::Matx33d cellsToPicture(cv::getPerspectiveTransform(square, quad.data()));
+  const std::vector<BlurModel>& models = blurModels();
+
+  // The best-fitting blur at the outline as found.
+  std::array<double, 4> outline{};
+  Fit fit = bestBlur(samplesOf(gray, cellsToPicture, outline), models);
+  if (!fit.model) return std::nullopt;
+  // A square without light cells or without a light surround is no marker: not worth refining.
+  double lightest = -std::numeric_limits<double>::max();
+  for (int c = kFirstCell; c < kTerms; ++c) lightest = std::max(lightest, fit.fit[c]);
+  if (lightest < minGap || fit.fit[kRing] < minGap) return std::nullopt;
+  if (std::optional<ShadedRead> read =
+          acceptFit(fit, cellsToPicture, outline, dictionary, noiseSigma, minGap))
+    return read;
+  // The outline of a blurred marker comes from a threshold of a smaller picture: it lies off the
+  // black square by up to a cell and cuts its corners. Shift and stretch it along the square's
+  // sides while the fit improves, in ever smaller steps.
+  for (const double step : {0.3, 0.15, 0.07}) {
+    for (int round = 0; round < 4; ++round) {
+      bool improved = false;
+      for (std::size_t k = 0; k < outline.size(); ++k)
+        for (const double sign : {-1.0, 1.0}) {
+          std::array<double, 4> tried = outline;
+          // Shifts in cells; stretches by a sixth of that per side of 6 cells.
+          tried[k] += sign * (k < 2 ? step : step / 6);
+          const Fit f = fitWith(samplesOf(gray, cellsToPicture, tried), *fit.model);
+          if (f.residual < fit.residual) {
+            fit = f;
+            outline = tried;
+            improved = true;
+          }
+        }
+      if (!improved) break;
+    }
+  }
+  return acceptFit(bestBlur(samplesOf(gray, cellsToPicture, outline), models), cellsToPicture,
+                   outline, dictionary, noiseSigma, minGap);
 }

@@ -80,11 +80,11 @@ void printMissReasons(const std::vector<MissReason>& reasons) {
   int fromTrueCorners = 0, blurredFromTrueCorners = 0;
   for (const MissReason& r : reasons) {
     std::printf(
-        "ours_why=%s\tid %d\t%s\tside %.0f px\tblur %.2f cells\t%s\ttrue corners:%s%s\t%s\n",
+        "ours_why=%s\tid %d\t%s\tside %.0f px\tblur %.2f cells\t%s\ttrue corners:%s%s\t"
+        "blur-modelled from a candidate at reduction %d\n",
         r.frame.c_str(), r.id, r.stage.c_str(), r.sidePx, r.blurCells, r.degradation.c_str(),
         r.readsFromTrueCorners ? " levelled" : "",
-        r.readsBlurredFromTrueCorners ? " blur-modelled" : "",
-        r.readsBlurredFromCandidate ? "candidate reads blur-modelled" : "");
+        r.readsBlurredFromTrueCorners ? " blur-modelled" : "", r.readsBlurredFromCandidate);
     ++byStage[r.stage];
     fromTrueCorners += r.readsFromTrueCorners;
     blurredFromTrueCorners += r.readsBlurredFromTrueCorners;

@@ -101,7 +101,7 @@ std::vector<MissReason> explainMisses(const std::vector<ScoredFrame>& frames,
         if (!r.readsBlurredFromCandidate) {
           const std::optional<ShadedRead> again =
               readBlurredMarker(gray, c.quad, *dictionary, noise.sigma, 30);
-          r.readsBlurredFromCandidate = again && again->id == gate.id;
+          if (again && again->id == gate.id) r.readsBlurredFromCandidate = c.factor;
         }
         sameIdCoarse |= c.id == gate.id && c.factor > 1;
         otherId |= c.id >= 0 && c.id != gate.id;

@@ -21,8 +21,9 @@ struct MissReason {
   bool readsFromTrueCorners = false;
   /// The same for the reading that models the blur.
   bool readsBlurredFromTrueCorners = false;
-  /// Whether the blur-modelled reading gets the right id from a candidate found there.
-  bool readsBlurredFromCandidate = false;
+  /// The reduction (1, 2 or 4) of the first pass whose candidate there the blur-modelled reading
+  /// reads with the right id; 0 for none.
+  int readsBlurredFromCandidate = 0;
   double sidePx = 0, blurCells = 0;
   std::string degradation;
 };

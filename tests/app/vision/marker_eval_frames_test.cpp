@@ -225,3 +225,23 @@ TEST(MarkerEvalFrames, StaticEmptyAndDecoyFramesGiveNoId) {
     EXPECT_EQ(detectFrame(detector, frame).ids, std::vector<int>{}) << p.name;
   }
 }
+
+// Catches blurred small markers lost again: frames of the "retune" set (drawn like the checking
+// set, kept for tuning) that the set-up without the blur-modelled reading missed, mostly markers
+// of 40 to 80 pixels blurred by 1.2 to 1.5 cells (their cells run into one another, and the
+// outline found at half or quarter resolution lies off the black square).
+TEST(MarkerEvalFrames, ReadsBlurredSmallMarkersTheLevelledReadingMissed) {
+  QTemporaryDir scratch;
+  MarkerDetector detector;
+  for (const int index : {50, 174, 404, 551, 589, 890, 996, 1018}) {
+    const eval_set::Frame frame = eval_set::renderFrame(
+        eval_set::planFrame(eval_set::retuneSettings(), index), scratch.path().toStdString());
+    ASSERT_TRUE(frame.readable) << frame.plan.name;
+    const MarkerDetection found = detectFrame(detector, frame);
+    ASSERT_TRUE(found.ok()) << found.error;
+    std::vector<int> ids = found.ids, truth = frame.gateIds;
+    std::sort(ids.begin(), ids.end());
+    std::sort(truth.begin(), truth.end());
+    EXPECT_EQ(ids, truth) << frame.plan.name;
+  }
+}
