@@ -176,20 +176,20 @@ Fit bestBlur(const cv::Mat& samples, const std::vector<BlurModel>& models) {
   return best;
 }
 
-// The square's cells to the sample grid, with the outline shifted by (outline[0], outline[1])
-// cells and stretched by exp(outline[2]), exp(outline[3]) along its sides about its middle.
-cv::Matx33d samplesToPicture(const cv::Matx33d& cellsToPicture,
-                             const std::array<double, 4>& outline) {
+// Where the black square's corners lie in the cells of the candidate's outline: the outline as
+// found puts them at (0, 0), (6, 0), (6, 6), (0, 6).
+using Outline = std::array<cv::Point2f, 4>;
+const Outline kAsFound = {{{0, 0}, {kGrid, 0}, {kGrid, kGrid}, {0, kGrid}}};
+
+// The sample grid to the picture, the black square at `outline`.
+cv::Matx33d samplesToPicture(const cv::Matx33d& cellsToPicture, const Outline& outline) {
   const double first = -kMargin + 0.5 / kCellPx;
   const cv::Matx33d samplesToCells(1.0 / kCellPx, 0, first, 0, 1.0 / kCellPx, first, 0, 0, 1);
-  const double sx = std::exp(outline[2]), sy = std::exp(outline[3]), mid = kGrid / 2.0;
-  const cv::Matx33d adjust(sx, 0, mid - sx * mid + outline[0], 0, sy, mid - sy * mid + outline[1],
-                           0, 0, 1);
+  const cv::Matx33d adjust(cv::getPerspectiveTransform(kAsFound.data(), outline.data()));
   return cellsToPicture * adjust * samplesToCells;
 }
 
-cv::Mat samplesOf(const cv::Mat& gray, const cv::Matx33d& cellsToPicture,
-                  const std::array<double, 4>& outline) {
+cv::Mat samplesOf(const cv::Mat& gray, const cv::Matx33d& cellsToPicture, const Outline& outline) {
   cv::Mat patch, samples;
   cv::warpPerspective(gray, patch, cv::Mat(samplesToPicture(cellsToPicture, outline)),
                       cv::Size(kFit, kFit), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
@@ -200,15 +200,13 @@ cv::Mat samplesOf(const cv::Mat& gray, const cv::Matx33d& cellsToPicture,
 
 // The marker that `fit` shows at `outline`, if it is unmistakable.
 std::optional<ShadedRead> acceptFit(const Fit& fit, const cv::Matx33d& cellsToPicture,
-                                    const std::array<double, 4>& outline,
-                                    const cv::aruco::Dictionary& dictionary, double noiseSigma,
-                                    double minGap) {
+                                    const Outline& outline, const cv::aruco::Dictionary& dictionary,
+                                    double noiseSigma, double minGap) {
   const BlurModel* best = fit.model;
   const cv::Vec<double, kTerms>& bestB = fit.b;
   const cv::Vec<double, kTerms>& bestFit = fit.fit;
   const double bestResidual = fit.residual;
   const double yy = fit.yy;
-  const cv::Point2f square[4] = {{0, 0}, {kGrid, 0}, {kGrid, kGrid}, {0, kGrid}};
 
   // Split the cells' own levels (above the border's black) at their widest gap.
   std::array<double, 16> level{}, sorted{};
@@ -267,11 +265,8 @@ std::optional<ShadedRead> acceptFit(const Fit& fit, const cv::Matx33d& cellsToPi
   if (other - own < 0.5 * white * white * best->cellEnergy) return std::nullopt;
 
   // The refined outline's corners, turned so that the first is the marker's own first corner.
-  const double sx = std::exp(outline[2]), sy = std::exp(outline[3]), mid = kGrid / 2.0;
-  std::vector<cv::Point2f> inCells, refined;
-  for (const cv::Point2f& c : square)
-    inCells.emplace_back(float(mid + (c.x - mid) * sx + outline[0]),
-                         float(mid + (c.y - mid) * sy + outline[1]));
+  const std::vector<cv::Point2f> inCells(outline.begin(), outline.end());
+  std::vector<cv::Point2f> refined;
   cv::perspectiveTransform(inCells, refined, cv::Mat(cellsToPicture));
   ShadedRead read;
   read.id = id;
@@ -293,7 +288,7 @@ std::optional<ShadedRead> readBlurredMarker(const cv::Mat& gray,
   const std::vector<BlurModel>& models = blurModels();
 
   // The best-fitting blur at the outline as found.
-  std::array<double, 4> outline{};
+  Outline outline = kAsFound;
   Fit fit = bestBlur(samplesOf(gray, cellsToPicture, outline), models);
   if (!fit.model) return std::nullopt;
   // A square without light cells or without a light surround is no marker: not worth refining.
@@ -304,26 +299,45 @@ std::optional<ShadedRead> readBlurredMarker(const cv::Mat& gray,
           acceptFit(fit, cellsToPicture, outline, dictionary, noiseSigma, minGap))
     return read;
   // The outline of a blurred marker comes from a threshold of a smaller picture: it lies off the
-  // black square by up to a cell and cuts its corners. Shift and stretch it along the square's
-  // sides while the fit improves, in ever smaller steps.
-  for (const double step : {0.3, 0.15, 0.07}) {
-    for (int round = 0; round < 4; ++round) {
-      bool improved = false;
-      for (std::size_t k = 0; k < outline.size(); ++k)
-        for (const double sign : {-1.0, 1.0}) {
-          std::array<double, 4> tried = outline;
-          // Shifts in cells; stretches by a sixth of that per side of 6 cells.
-          tried[k] += sign * (k < 2 ? step : step / 6);
-          const Fit f = fitWith(samplesOf(gray, cellsToPicture, tried), *fit.model);
-          if (f.residual < fit.residual) {
-            fit = f;
-            outline = tried;
-            improved = true;
+  // black square by up to a cell and cuts its corners. Move it while the fit improves, in ever
+  // smaller steps: first the whole outline (shifted, stretched along its sides), then each corner.
+  const auto improve = [&](const auto& move, int moves, std::initializer_list<float> steps) {
+    for (const float step : steps)
+      for (int round = 0; round < 4; ++round) {
+        bool improved = false;
+        for (int k = 0; k < moves; ++k)
+          for (const float sign : {-1.0f, 1.0f}) {
+            const Outline tried = move(outline, k, sign * step);
+            const Fit f = fitWith(samplesOf(gray, cellsToPicture, tried), *fit.model);
+            if (f.residual < fit.residual) {
+              fit = f;
+              outline = tried;
+              improved = true;
+            }
           }
-        }
-      if (!improved) break;
+        if (!improved) break;
+      }
+  };
+  const auto whole = [](Outline o, int k, float d) {
+    const float mid = kGrid / 2.0f;
+    for (cv::Point2f& p : o) {
+      if (k == 0) p.x += d;
+      if (k == 1) p.y += d;
+      if (k == 2) p.x = mid + (p.x - mid) * (1 + d / kGrid);
+      if (k == 3) p.y = mid + (p.y - mid) * (1 + d / kGrid);
     }
-  }
+    return o;
+  };
+  const auto corner = [](Outline o, int k, float d) {
+    (k % 2 ? o[std::size_t(k / 2)].y : o[std::size_t(k / 2)].x) += d;
+    return o;
+  };
+  improve(whole, 4, {0.3f, 0.15f, 0.07f});
+  fit = bestBlur(samplesOf(gray, cellsToPicture, outline), models);
+  if (std::optional<ShadedRead> read =
+          acceptFit(fit, cellsToPicture, outline, dictionary, noiseSigma, minGap))
+    return read;
+  improve(corner, 8, {0.2f, 0.1f});
   return acceptFit(bestBlur(samplesOf(gray, cellsToPicture, outline), models), cellsToPicture,
                    outline, dictionary, noiseSigma, minGap);
 }
