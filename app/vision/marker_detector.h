@@ -43,9 +43,11 @@ struct MarkerDetection {
 /// resolution, with a wider window and a lower threshold, find large, blurred, dark and
 /// washed-out markers, and their candidates that fail to read are read once more with the
 /// lighting across them levelled (glare, shadows): as found, shrunk and grown a little (a blurred
-/// outline), and in each field of the frame alone (interlace combing). Bits are never corrected,
-/// and a marker whose cells do not stand out from the picture's noise is dropped, so grain never
-/// becomes an id.
+/// outline), and in each field of the frame alone (interlace combing); a few that still fail, and
+/// quarter-resolution ids the levelled reading refuses at full resolution, are read with the blur
+/// modelled and the outline refined (small markers blurred by up to a cell and a half). Bits are
+/// never corrected, and a marker whose cells do not stand out from the picture's noise is
+/// dropped, so grain never becomes an id.
 ///
 /// Not thread-safe: it keeps scratch pictures and the previous frame's markers between calls.
 /// Use one detector per thread (each vision worker owns one).
