@@ -337,6 +337,15 @@ std::optional<ShadedRead> readBlurredMarker(const cv::Mat& gray,
   if (std::optional<ShadedRead> read =
           acceptFit(fit, cellsToPicture, outline, dictionary, noiseSigma, minGap))
     return read;
+  // Moving each corner costs the most: only for a square whose cells already split into dark and
+  // light (most candidates in a busy picture are no marker at all).
+  std::array<double, 16> levels{};
+  for (int c = 0; c < 16; ++c) levels[std::size_t(c)] = fit.fit[kFirstCell + c];
+  std::sort(levels.begin(), levels.end());
+  double gap = 0;
+  for (std::size_t i = 0; i + 1 < levels.size(); ++i)
+    gap = std::max(gap, levels[i + 1] - levels[i]);
+  if (gap < minGap / 2) return std::nullopt;
   improve(corner, 8, {0.2f, 0.1f});
   return acceptFit(bestBlur(samplesOf(gray, cellsToPicture, outline), models), cellsToPicture,
                    outline, dictionary, noiseSigma, minGap);

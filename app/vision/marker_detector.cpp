@@ -26,8 +26,11 @@ constexpr double kMinContrast = 30;
 constexpr double kShadedMinSide = 16;
 constexpr int kShadedMaxCandidates = 30;
 // Candidates that no other reading gets are read with a model of the blur, at most this many
-// per frame (each costs about as much as the rest of a frame's reading).
+// per frame (each costs about as much as the rest of a frame's reading), and only up to this
+// side (frame pixels): the blur that defeats the other readings (over a cell) is short against
+// the cells of larger markers.
 constexpr int kBlurredMaxCandidates = 6;
+constexpr double kBlurredMaxSide = 128;
 // While tracking, the previous marker is looked for within this many of its sides around it.
 constexpr double kTrackMargin = 1.0;
 
@@ -223,7 +226,7 @@ void MarkerDetector::detectCoarse(const cv::Mat& gray, double noiseSigma, int fa
     const std::vector<cv::Point2f> full(quad.corners.begin(), quad.corners.end());
     std::optional<ShadedRead> read =
         readCandidate(gray, full, *dictionary_, noiseSigma, kMinContrast);
-    if (!read && blurredTries_ < kBlurredMaxCandidates) {
+    if (!read && quad.side() <= kBlurredMaxSide && blurredTries_ < kBlurredMaxCandidates) {
       ++blurredTries_;
       read = readBlurredMarker(gray, full, *dictionary_, noiseSigma, kMinContrast);
     }
