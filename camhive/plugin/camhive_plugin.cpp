@@ -7,6 +7,7 @@
 
 namespace camhive {
 
+using engine::channel::Bytes;
 using engine::channel::EncodableList;
 using engine::channel::EncodableMap;
 using engine::channel::EncodableValue;
@@ -90,13 +91,16 @@ void CamhivePlugin::captureFrame(const EncodableValue& arguments, MethodResult& 
     result.success();
     return;
   }
-  // The reply owns its copy; the stored frame stays for the next fetch.
-  result.success(EncodableMap{{"width", frame->width},
-                              {"height", frame->height},
-                              {"rgbData", *frame->rgbData},
-                              {"camNum", *camNum},
-                              {"captureTimeNs", std::int64_t(frame->captureTime.count())},
-                              {"sequence", frame->sequence}});
+  // The reply owns its copy; the stored frame stays for the next fetch. The bytes are copied
+  // once, straight into the map: a map built from a braced list copies every entry twice, and
+  // each copy of a frame is 900 KB at 30 fps per camera.
+  EncodableMap reply{{"width", frame->width},
+                     {"height", frame->height},
+                     {"camNum", *camNum},
+                     {"captureTimeNs", std::int64_t(frame->captureTime.count())},
+                     {"sequence", frame->sequence}};
+  reply.emplace("rgbData", Bytes(*frame->rgbData));
+  result.success(EncodableValue(std::move(reply)));
 }
 
 void CamhivePlugin::setResolution(const EncodableValue& arguments, MethodResult& result) {
