@@ -39,16 +39,15 @@ std::pair<engine::SteadyTime, bool> GatePassages::estimateCrossing(
   const engine::SteadyTime lastSeen = samples.back().time;
   // A marker that reads smaller than before while the camera closes in is running off the
   // picture (or behind the gate's frame): those last sightings are no measure of its distance.
-  std::size_t end = samples.size();
-  double largestBefore = 0;
-  for (std::size_t i = 0; i + 1 < end; ++i)
-    largestBefore = std::max(largestBefore, samples[i].side);
-  while (end > 2 && samples[end - 1].side < largestBefore) {
-    --end;
-    largestBefore = 0;
-    for (std::size_t i = 0; i + 1 < end; ++i)
-      largestBefore = std::max(largestBefore, samples[i].side);
-  }
+  // The fit ends at the last sighting at least as large as every one before it (keeping two).
+  std::size_t lastLargest = 0;
+  double largest = 0;
+  for (std::size_t i = 0; i < samples.size(); ++i)
+    if (samples[i].side >= largest) {
+      largest = samples[i].side;
+      lastLargest = i;
+    }
+  const std::size_t end = std::max(lastLargest + 1, std::min<std::size_t>(2, samples.size()));
   const engine::SteadyTime last = samples[end - 1].time;
   const std::size_t from = end > kFitSamples ? end - kFitSamples : 0;
   // Weighted least squares of y = 1/side over t (seconds before the last sighting). A side's
